@@ -1,0 +1,2 @@
+// QOBOS: the library's one public header. Each module adds its own header here.
+#pragma once
