@@ -1,0 +1,25 @@
+// Runs a built program in a folder with QOBOS_ROOT set and standard input closed (or fed).
+#pragma once
+#include <string>
+#include <vector>
+
+struct progresult {
+  int status = -1;     // exit status, or 128 + signal number, or -1 when it could not start
+  std::string out;     // standard output
+  std::string err;     // standard error
+};
+
+// cwd: the folder to run in; root: QOBOS_ROOT; input: bytes on standard input
+// (nullptr closes it). Extra environment entries are "NAME=value".
+progresult prog_run(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& cwd, const std::string& root,
+                    const std::string* input = nullptr,
+                    const std::vector<std::string>& env = {});
+
+// A fresh temporary folder, removed by tmpdir_remove.
+std::string tmpdir_make();
+void tmpdir_remove(const std::string& dir);
+
+// Whole-file helpers for comparing outputs.
+bool file_read(const std::string& path, std::string& bytes);
+bool file_write(const std::string& path, const std::string& bytes);
