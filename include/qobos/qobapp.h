@@ -1,5 +1,7 @@
-// Application runtime: the library's main, start-up, shutdown and application information.
+// Application runtime: the library's main, start-up, shutdown, system commands and flags.
 #pragma once
+#include <cstdint>
+#include <cstdio>
 
 // Which library build a program links: the standard one (volp) or the converter one.
 enum qobbuild : int {
@@ -21,5 +23,110 @@ struct appinfo {
 
 using qobapp_entryfn = int (*)(int argc, char** argv);
 
+// The build record: read from the program's appinfo once at start-up. Every
+// converter-build difference of the library branches on qobsys.build.
+struct qobsys_rec {
+  qobbuild build = kBuildStandard;
+  const appinfo* info = nullptr;    // nullptr: every text reads "(undefined)"
+  qobapp_entryfn entry = nullptr;
+  uint8_t shutdowndone = 0;         // set by the first qobapp_shutdown of a run
+  uint8_t atexitdone = 0;           // the exit handler is registered once per process
+};
+extern qobsys_rec qobsys;
+
+inline bool qob_converter() { return qobsys.build == kBuildConverter; }
+qobbuild qobapp_getbuild();
+// 0.6205, or 0.6204 in the converter build.
+double qobapp_libversion();
+// The program's appinfo, or a record of "(undefined)" texts when none is set.
+const appinfo* qobapp_info();
+
+// Command-line flags and the handled flag of a carried-out system command.
+struct sysflags_rec {
+  int32_t logtomsb = 0;        // "(logtomsb)" -> 255
+  int32_t fas = 0;             // "(fas)" -> 255
+  int32_t logto = 0;           // "(logto)" -> 255 while its file is open
+  FILE* logtofile = nullptr;   // the "(logto)" file
+  int32_t makingmovie = 0;     // "(makingmovie)" -> 1
+  int32_t handled = 0;         // 255 once a system command was carried out
+};
+extern sysflags_rec sysflags;
+
+// Memory figures in bytes.
+struct memfig_rec {
+  uint32_t AofmAtStartUp = 0;  // at start-up, and again just before the entry function
+  uint32_t aftermem = 0;       // when the entry function has returned
+  uint32_t shutdownmem = 0;    // first step of the shutdown
+};
+extern memfig_rec memfig;
+
+// The program-number table and the number-file name (argv[0] with ".cfg" in
+// place of its last four characters).
+constexpr int kAppCfgEntries = 256;
+constexpr int kAppCfgNameSize = 256;
+constexpr int kAppCfgWritten = 255;   // "config?" writes entries 0..254
+struct appcfg_rec {
+  uint8_t allocated = 0;               // 1 between start-up and shutdown
+  uint8_t table[kAppCfgEntries] = {};
+  char name[kAppCfgNameSize] = {};
+};
+extern appcfg_rec appcfg;
+
+// The configuration marker: the three words of the default configuration
+// file's third line; while they stand there in a row, the configuration is
+// the generated safe-mode one.
+constexpr const char* kCfgMarker[3] = {"qobosmark", "6205a1c0fe99", "safemode"};
+
+void qobapp_reset();
+// Resets every module of the library (tests call it in SetUp).
+void qobos_reset_all();
+
 // The library's main: start-up, system commands, entry function, shutdown.
 int qobapp_main(int argc, char** argv, const appinfo* info, qobapp_entryfn entry);
+// Once per run, whoever calls it; later calls return at once.
+void qobapp_shutdown();
+void qobapp_drivers_on();
+void qobapp_resetglobals();
+// Writes count zero bytes from address; count <= 0 writes nothing.
+void qobapp_zero(int count, void* address);
+// Result of the full windowing start.
+int qobapp_startvidra();
+// Forms the number-file name from a program path into appcfg.name.
+void qobapp_appcfg_name(const char* argv0);
+
+// Flags and built-in system commands; sysflags.handled tells whether one ran.
+void qobapp_syscmd(int argc, char** argv);
+void qobapp_syscmd_do(int argc, char** argv);
+// The "(logto)" file: nullptr when it cannot be created (logto stays 0).
+FILE* qobapp_logto_open(const char* path);
+// 0, or EOF when the close failed; 0 when nothing was open.
+int qobapp_logto_close();
+// 0, or 1 when the number file cannot be opened (the table is then all 0).
+int qobapp_appcfg_read();
+// 0, or 1 when the number file cannot be created or written.
+int qobapp_appcfg_write();
+// 0, or 1 when the file cannot be opened.
+int qobapp_dumpfile(const char* path);
+// 0 the safe-mode marker is in the configuration file, 1 it is not.
+int qobapp_cfgstate();
+// Usage banner through con_print; result: con_print's.
+int qobapp_usage();
+int qobapp_about();
+// One credit line ending in a newline; the next call overwrites it.
+const char* qobapp_creditline();
+// Text desktop; result: the screen clear's.
+int qobapp_desktop();
+
+// Memory figures from the DPMI host's free-memory information, in bytes.
+uint32_t qobapp_memfree();
+uint32_t qobapp_memlargest();
+
+// Writes the record "CALLING 0x%1.8x\n" with fn's address, then returns fn().
+int qobapp_logcall(int (*fn)());
+// "QOBOS: " and the text on standard output, the whole line cut to 255 characters.
+void qobapp_say(const char* text);
+void qobapp_noop();
+
+// The abnormal end (a line reader met a line over 255 characters): system
+// message, the message file's words, a key, text mode 3, exit with status 1.
+[[noreturn]] void qobapp_terminate();

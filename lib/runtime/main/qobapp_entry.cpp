@@ -1,7 +1,12 @@
 // The program's main: every program supplies only qob_appinfo and qob_appmain.
+#include "host_term.h"
 #include "qobos.h"
 
 extern const appinfo qob_appinfo;
 int qob_appmain(int argc, char** argv);
 
-int main(int argc, char** argv) { return qobapp_main(argc, argv, &qob_appinfo, qob_appmain); }
+int main(int argc, char** argv) {
+  // The terminal (or piped standard input) is attached before anything can wait for a key.
+  host_term_start();
+  return qobapp_main(argc, argv, &qob_appinfo, qob_appmain);
+}

@@ -1,0 +1,19 @@
+// Single-instance presence area in colour text memory: probe and heartbeat.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t kInstArea = 0xB9F40;           // past the 8000 bytes of an 80 x 50 page
+constexpr int kInstAreaSize = 64;
+constexpr uint32_t kInstAreaConverter = 0xB8FA0;  // past the 4000 bytes of an 80 x 25 page
+constexpr int kInstAreaSizeConverter = 32;
+constexpr int kInstReads = 51200;                 // reads of byte 0 per probe pass
+constexpr int kInstPasses = 4;
+constexpr int kInstSpinConverter = 10240000;      // empty loop turns before the single read
+
+// 1 no other instance, 0 another instance answered.
+int inst_probe();
+int inst_probe2();
+void inst_heartbeat();
+void inst_clear();
+void inst_start();
+void inst_noop();

@@ -1,0 +1,45 @@
+// PCX decoder: 256-colour run-length pictures into buffers and raw files, and their palettes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kPcxHeader = 128;        // fixed header; pixel codes follow it
+constexpr int kPcxPalette = 768;       // 256 triples at the end of the file
+constexpr size_t kPcx64k = 65536;      // the buffer of the converter build's decoder
+
+// Width and height of the last picture decoded, and of the one before.
+struct imgsizerec {
+  int32_t w = 0;
+  int32_t h = 0;
+  int32_t pw = 0;
+  int32_t ph = 0;
+};
+extern imgsizerec imgsize;
+void pcx_reset();
+
+// Decodes a PCX into dst (w x h palette indexes, rows top down); dstsize is the
+// buffer's size in bytes and nothing is written past it. The third byte is not used.
+// 0 decoded (a short file decodes as far as it goes);
+// 1 the file cannot be opened or is empty;
+// 2 the picture needs more than dstsize bytes: nothing decoded, imgsize unchanged;
+// 3 the file is shorter than the 128-byte header: nothing decoded, imgsize unchanged.
+int pcx_load(const char* path, uint8_t* dst, size_t dstsize, uint8_t unused = 0);
+
+// Converter build's decoder: clears min(dstsize, 65536) bytes, then decodes with no
+// picture bound (the palette section follows the picture) until that many are filled.
+// Results as pcx_load, without 2.
+int pcx_load64k(const char* path, uint8_t* dst, size_t dstsize = kPcx64k);
+
+// Decodes a PCX into a raw file of w x h pixel bytes; palette flag 1 puts the last
+// 768 bytes of the PCX over the raw file's last 768 bytes (or its whole length when shorter).
+// 0 written; 1 the PCX cannot be opened, the raw file cannot be created, or the PCX is
+// empty (an empty raw file is then left); 3 shorter than the header (empty raw file left).
+int pcx_toraw(const char* pcxpath, const char* rawpath, uint8_t palflag);
+
+// Reads the 256 palette triples at the end of the file, each divided by 4, into pal[768].
+// 0 read (a file shorter than 768 bytes leaves pal unchanged); 1 cannot be opened.
+int pcx_palette(const char* path, uint8_t* pal);
+
+// The decoding loop over bytes in memory, as the file decoders run it: the fuzz
+// target and the tests drive it. mode 0 as pcx_load, 1 as pcx_load64k. Results as those.
+int pcx_decode_mem(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsize, int mode);

@@ -1,0 +1,81 @@
+// Tracked file handles (qobstdio) and the one-call file utilities.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+struct dos_find;
+
+constexpr int kMaxTracked = 5000;   // tracked opens per run; slots are never reused
+constexpr int kQPathSize = 256;     // path buffers: 255 characters and a zero
+
+struct qobstdio_rec {
+  int32_t files = 0;     // tracked streams now open
+  int32_t handles = 0;   // slots used so far in this run; only grows
+  FILE* slot[kMaxTracked] = {};   // closed slots hold nullptr
+};
+extern qobstdio_rec qobstdio;
+
+void qobstdio_reset();
+
+// nullptr when all kMaxTracked slots have been used or the open fails (a
+// failed open uses no slot).
+FILE* qtfopen(const char* path, const char* mode);
+// Empties the stream's slot, lowers files, closes it. Result 0.
+int qtfclose(FILE* f);
+// Debug report through the console (converter build: paged direct output).
+void qobstdio_report();
+
+// 1 the file opens for reading, 0 not.
+int qexist(const char* path);
+// Size in bytes; 0 when it cannot be opened.
+long qfilesize(const char* path);
+// DOS results: 0 done, -1 failed.
+int qremove(const char* path);     // through the drive map (converter build: not)
+int qunlink(const char* path);     // the same as qremove
+int qdelfile(const char* path);
+int qrmdir(const char* path);
+int qmkdir(const char* path);
+int qchdir(const char* path);
+int drv_chdir(const char* path);   // through the drive map
+int qchmod(const char* path, unsigned attributes);
+// 0 found; else the DOS error (2, 3, 18).
+int qfindany(const char* path, dos_find* find);
+int qfindnext_any(dos_find* find);
+// Creates or empties the file; the close result, or -1 when it cannot be made.
+int qmakefile(const char* path, long offset);
+// Writes the file's bytes to the console; nothing when it cannot be opened.
+void qcat(const char* path);
+void qputch(int ch);
+// Whole-file readers store at most bufsize bytes, in order, and nothing more.
+// 0 / -1 cannot be opened.
+int qloadfile(const char* path, void* buf, size_t bufsize);
+// 0 always; an unopenable file leaves buf untouched.
+int qloadfile_unchecked(const char* path, void* buf, size_t bufsize);
+// At most n bytes. 0 / -1 cannot be opened.
+int qloadfilen(const char* path, void* buf, size_t n);
+// Every byte divided by 4. 0 / 1 cannot be opened.
+int qloadpalfile(const char* path, void* buf, size_t bufsize);
+// C64 program file without its 2-byte load address. 0 / 1 cannot be opened.
+int qloadprg(const char* path, void* buf, size_t bufsize);
+// Exactly n bytes into a new file. 0 / 1 cannot be created.
+int qsavefile(const char* path, const void* buf, size_t n);
+// Load address (low, high), then n bytes. 0 / 1 cannot be created.
+int qsaveprg(const char* path, const void* buf, size_t n, unsigned address);
+// The configuration file into buf; as qloadfile.
+int qloadcfgfile(void* buf, size_t bufsize);
+// First byte of c:/qobos.cfg (converter build: c:\qobos.cfg); '%' when the
+// file is missing or empty, so a '%' value then stays as written.
+int qcfgfirstbyte();
+// Interactive copy. 0 done or skipped; 1 missing source or failed copy.
+int XCOPY(const char* src, const char* dst);
+// Sum of the bytes modulo 2^32; 0xFFFFFFFF when it cannot be opened.
+uint32_t fchksum32(const char* path);
+// Names matching the pattern, one a line, then "**". Result: the count
+// (converter build: 0); 0 when the list cannot be created.
+int qdirtofile(const char* pattern, const char* listpath);
+// Names matching the pattern into new strings list[0..]; at most max entries.
+// Result: the count.
+int qdirtolist(const char* pattern, char** list, int max);
+// Frees list[0..n-1]; result n.
+int qfreelist(char** list, int n);

@@ -1,0 +1,129 @@
+// Key waits, polls and the short prompts of the console layer.
+#include <cstdio>
+
+#include "host_term.h"
+#include "platform.h"
+#include "qobos/con.h"
+#include "qobos/dlg.h"
+#include "qobos/kb.h"
+#include "qobos/qobapp.h"
+
+static int sbyte(int v) { return static_cast<signed char>(v); }
+
+// The BIOS read waits; the wait loop lets the platform deliver keys (and ESC
+// once standard input has ended).
+static int con_biosread() {
+  while (!cio_kbhit()) host_term_keywait();
+  return cio_getch();
+}
+
+int con_pollkey() {
+  if (sysflags.fas != 0) return 32;
+  int v;
+  if (qobkeyb.state != 0) {
+    v = kb_getchar();
+  } else {
+    if (!cio_kbhit()) return -1;
+    v = cio_getch();
+  }
+  return sbyte(v);
+}
+
+int con_getkey() {
+  if (qobkeyb.state != 0) {
+    for (;;) {
+      con_refresh();
+      int k = con_pollkey();
+      if (k != -1 && k != 0) return sbyte(k);
+      host_term_keywait();
+    }
+  }
+  return sbyte(con_biosread());
+}
+
+int con_getkeychar() { return sbyte(con_getkey()); }
+
+int con_waitkey() {
+  for (;;) {
+    int k = con_pollkey();
+    if (k != -1 && k != 0) return k;
+    host_term_keywait();
+  }
+}
+
+int con_presskey() {
+  con_print("\rPress any key to continue ...\r");
+  int k = qobkeyb.state != 0 ? con_getkey() : con_biosread();
+  con_print("                             \r");
+  return sbyte(k);
+}
+
+int con_presskey_direct() {
+  cio_cputs("\rPress any key to continue ...\r");
+  int k = con_getkey();
+  cio_cputs("\r                             \r");
+  return sbyte(k);
+}
+
+void wkey() {
+  cio_cputs("[QOBOS/wkey]: Press any key to continue ...\r");
+  con_getch();
+  cio_cputs("                                           \r");
+}
+
+int con_getch() { return con_biosread() & 0xFF; }
+
+int con_trykey() {
+  if (!cio_kbhit()) return -1;
+  return cio_getch();
+}
+
+// Takes away the keys that wait, so the wait ends; nothing else would take them.
+void con_waitnokey() {
+  while (cio_kbhit()) cio_getch();
+}
+
+void con_flushkeys() {
+  while (cio_kbhit()) cio_getch();
+}
+
+uint8_t con_nokey() { return 0; }
+
+int dlg_retryabort() {
+  con_print("(R)etry (A)bort?");
+  return con_waitkey();
+}
+
+int dlg_retryskip() {
+  con_print("(R)etry (S)kip?");
+  return con_getkey();
+}
+
+int dlg_yesno() {
+  con_print("(Y)es (N)o?");
+  return con_getkey();
+}
+
+void con_beep() {
+  cio_sound(1000);
+  cio_delay(25);
+  cio_nosound();
+}
+
+void con_errbeep() {
+  cio_sound(100);
+  cio_delay(125);
+  cio_nosound();
+}
+
+void con_irqpulse() {
+  dpmi_vif_disable();
+  dpmi_vif_enable();
+}
+
+// Interrupts, and so the ticks, stay off for the whole delay.
+void con_cdelay(int ms) {
+  dpmi_vif_disable();
+  cio_delay(ms > 0 ? static_cast<unsigned>(ms) : 0u);
+  dpmi_vif_enable();
+}

@@ -1,0 +1,165 @@
+// Console setters: window, cursor, colours, clear, refresh and the console starts.
+#include "host_term.h"
+#include "platform.h"
+#include "qobos/con.h"
+#include "qobos/gl.h"
+#include "qobos/qobapp.h"
+#include "../drivers/zz_pending_drivers.h"
+
+static bool textmode() { return glvideo.mode == 3; }
+
+void con_window(int x1, int y1, int x2, int y2) {
+  if (textmode()) {
+    cio_window(x1 + 1, y1 + 1, x2 + 1, y2 + 1);
+  } else {
+    con_window_px(8 * x1, 8 * y1, 8 * x2, 8 * y2);
+  }
+}
+
+void con_window_px(int left, int top, int right, int bottom) {
+  gltextwin.tx1 = left;
+  gltextwin.ty1 = top;
+  gltextwin.tx2 = right;
+  gltextwin.ty2 = bottom;
+}
+
+void con_gotoxy(int column, int row) {
+  if (textmode()) {
+    cio_gotoxy(column + 1, row + 1);
+  } else if (qob_converter()) {
+    gltextwin.curx = 8 * column;
+    gltextwin.cury = 8 * row;
+  } else {
+    gltextwin.curx = gltextwin.tx1 + 8 * column;
+    gltextwin.cury = gltextwin.ty1 + 8 * row;
+  }
+}
+
+int con_wherex() {
+  if (textmode()) return cio_wherex() - 1;
+  return (gltextwin.curx - gltextwin.tx1) / 8;
+}
+
+int con_wherey() {
+  if (textmode()) return cio_wherey() - 1;
+  return (gltextwin.cury - gltextwin.ty1) / 8;
+}
+
+void con_home() {
+  gltextwin.curx = gltextwin.tx1;
+  gltextwin.cury = gltextwin.ty1;
+}
+
+void con_homecursor() { con_home(); }
+
+void con_clrscr() {
+  if (textmode()) {
+    cio_clrscr();
+  } else if (glsystem.guiactive != 0) {
+    con_clearwin();
+    con_gotoxy(0, 0);
+  }
+}
+
+void con_cls() {
+  if (!qob_converter()) {
+    con_clrscr();
+  } else if (textmode()) {
+    gl_setmode(3);
+  }
+}
+
+// Needs a frame: without a graphics start there is nothing to fill.
+void con_clearwin() {
+  if (glsystem.fb == nullptr) return;
+  int x1 = gltextwin.tx1, y1 = gltextwin.ty1, x2 = gltextwin.tx2, y2 = gltextwin.ty2;
+  if (x1 < 0) x1 = 0;
+  if (y1 < 0) y1 = 0;
+  if (x2 >= glsystem.width) x2 = glsystem.width - 1;
+  if (y2 >= glsystem.height) y2 = glsystem.height - 1;
+  if (x2 < x1 || y2 < y1) return;
+  gl_fillrect(x1, y1, x2, y2, gltextwin.clearcol, 0);
+}
+
+void con_textcolor(int colour) {
+  if (qob_converter()) {
+    if (textmode()) {
+      cio_textcolor(colour);
+    } else {
+      gl_settextfg(colour);
+    }
+    return;
+  }
+  gl_settextcolor(colour);
+}
+
+void con_textbackground(int colour) {
+  if (textmode()) {
+    cio_textbackground(colour);
+  } else {
+    gltextwin.textbg = colour;
+  }
+}
+
+void con_cursor(int kind) {
+  if (textmode()) {
+    cio_setcursortype(kind);
+  } else if (!qob_converter()) {
+    textcursor.on = kind != 0 ? 1 : 0;
+  }
+}
+
+void con_refresh() {
+  if (qob_converter()) {
+    gl_refresh_simple();
+  } else {
+    gl_refresh();
+  }
+  gl_agerows();
+}
+
+// Under "(fas)" every poll answers a blank, so the wait would never see ESC: it ends.
+void con_waitesc() {
+  for (;;) {
+    if (sysflags.fas != 0) return;
+    if (qob_converter()) {
+      gl_refresh_simple();
+    } else {
+      gl_refresh();
+    }
+    if (con_pollkey() == 27) return;
+    host_term_keywait();
+  }
+}
+
+void con_defaults() {
+  gltextwin.deffg = glsystem.bpp == 8 ? 255 : 0xFFA010;
+  gltextwin.winface2 = 7;
+  gltextwin.winface = 7;
+  gltextwin.titlecol = 0;
+  gltextwin.textbg = 19;
+  gltextwin.defbg = 19;
+  gltextwin.textfg = 255;
+}
+
+void con_nop() {}
+
+// The graphics console is not drawn yet: the console stays the headless text
+// console, so the library's own texts still reach standard output.
+void con_gfxconsole_on() {}
+
+void con_textconsole() {
+  con_window(0, 0, 79, 24);
+  con_textcolor(7);
+  con_textbackground(0);
+  con_clrscr();
+  gl_setmode(3);
+}
+
+void con_cursors_off() {
+  if (qob_converter()) {
+    gl_setvesamode(3);
+    return;
+  }
+  con_cursor(0);
+}

@@ -1,0 +1,63 @@
+// System hot keys: the hot-key timer task, its banner and the emergency exit.
+#include "qobos/hk.h"
+
+#include <cstdlib>
+
+#include "platform.h"
+#include "qobos/gl.h"
+#include "qobos/kb.h"
+#include "qobos/ms.h"
+#include "qobos/qobapp.h"
+#include "qobos/tm.h"
+
+hkstate_rec hkstate;
+
+void hk_reset() { hkstate = {}; }
+
+static bool held(int code) { return keystate[code] != 0; }
+
+static void hk_banner() {
+  gl_setmode(3);
+  cio_textcolor(14);
+  cio_textbackground(1);
+  cio_gotoxy(1, 11);
+  static const char kBlank[] =
+      "                                                                              \n\r";
+  cio_cputs(kBlank);
+  cio_cputs("    Shutdown mode actived, press SHIFT+SHIFT+DEL to proceed emergency exit    \n\r");
+  cio_cputs(kBlank);
+  cio_textcolor(7);
+  cio_textbackground(0);
+  cio_cputs("\n\r");
+  hkstate.shutdownmode = 255;
+}
+
+static void hk_emergency() {
+  tm_list();
+  qobapp_shutdown();
+  cio_textmode(3);
+  cio_textcolor(14);
+  cio_textbackground(4);
+  cio_cputs(" Emergency exit proceed."
+      "                                                     ");
+  cio_textcolor(7);
+  cio_textbackground(0);
+  cio_cputs("\n\r");
+  pc_outb(0x20, 0x20);
+  std::exit(255);
+}
+
+// Runs on every tick while its keys are held; palette presets, the keypad
+// pointer switch and the random text screen are not built yet.
+void hk_task() {
+  const bool lshift = held(0x2A), rshift = held(0x36);
+  if (held(0x58) && lshift) glsystem.overlay = 255;
+  if (held(0x58) && !lshift) glsystem.overlay = 0;
+  if (held(0x57)) {
+    qobmouse.x = glsystem.width / 2;
+    qobmouse.y = glsystem.height / 2;
+  }
+  const bool cad = held(0x1D) && held(0x38) && held(0x53);
+  if ((cad || (lshift && rshift)) && hkstate.shutdownmode == 0) hk_banner();
+  if (lshift && rshift && held(0x53)) hk_emergency();
+}

@@ -1,0 +1,126 @@
+// Serial mouse driver: packet decoding, install and remove, and the INT 33h position calls.
+#include "qobos/ms.h"
+
+#include <cstdio>
+
+#include "platform.h"
+#include "qobos/con.h"
+#include "qobos/msb.h"
+
+qobmouse_rec qobmouse;
+
+struct mshook_rec {
+  pc_handler saved = nullptr;
+  int vector = -1;   // the vector hooked, -1 none
+  pc_regs regs = {}; // the INT 33h register block, shared by every call
+  int32_t shown = 0;
+};
+static mshook_rec mshook;
+
+void ms_reset() {
+  qobmouse = {};
+  mshook = {};
+}
+
+void ms_irq() {
+  qobmouse.event = 255;
+  uint8_t b = pc_inb(0x3F8);
+  if (b & 0x40) qobmouse.index = 0;
+  if (qobmouse.index < 0 || qobmouse.index > 2) qobmouse.index = 0;
+  qobmouse.packet[qobmouse.index] = b;
+  qobmouse.index++;
+  if (qobmouse.index >= 3) {
+    const uint8_t* p = qobmouse.packet;
+    qobmouse.dx = static_cast<int8_t>(static_cast<uint8_t>(((p[0] & 0x03) << 6) + p[1]));
+    qobmouse.dy = static_cast<int8_t>(static_cast<uint8_t>(((p[0] & 0x0C) << 4) + p[2]));
+    qobmouse.x += qobmouse.dx;
+    qobmouse.y += qobmouse.dy;
+    if (qobmouse.x < 0) qobmouse.x = 0;
+    if (qobmouse.y < 0) qobmouse.y = 0;
+    qobmouse.left = p[0] & 0x20;
+    qobmouse.right = p[0] & 0x10;
+    // A two-button packet has no third button; nothing claims the bit.
+    qobmouse.third = 0;
+    qobmouse.index = 0;
+  }
+  pc_outb(0x20, 0x20);
+}
+
+void ms_hook() {
+  if (mshook.vector >= 0) return;
+  int vec = qobmouse.vector;
+  if (vec < 0 || vec > 255) return;
+  mshook.saved = dpmi_getvect(vec);
+  if (dpmi_setvect(vec, ms_irq) != 0) return;
+  mshook.vector = vec;
+}
+
+void ms_unhook() {
+  if (mshook.vector < 0) return;
+  if (mshook.saved != nullptr) dpmi_setvect(mshook.vector, mshook.saved);
+  mshook.vector = -1;
+}
+
+// The mouse reset is never called; the start-up line shows 0.
+int32_t ms_detect() { return 0; }
+
+void QOBMOUSE_ON() {
+  if (qobmouse.installed != 0) {
+    msb_erradd("QOBMOUSE_ON: Mouse device driver already installed.\n");
+    return;
+  }
+  msb_erradd("Initializing mouse ... result = ");
+  char line[16];
+  std::snprintf(line, sizeof line, "%1.2x\n", static_cast<unsigned>(ms_detect()));
+  msb_erradd(line);
+  msb_erradd("Installing Mirel's mouse device driver ...\n");
+  ms_hook();
+  qobmouse.installed = 255;
+  msb_erradd("Mirel's mouse device driver 14/4/98 installed.\n");
+}
+
+void QOBMOUSE_OFF() {
+  if (qobmouse.installed != 0) {
+    msb_erradd("QOBMOUSE_OFF: Mouse device successfully uninstalled.\n");
+    ms_unhook();
+    qobmouse.installed = 0;
+  } else {
+    msb_erradd("QOBMOUSE_OFF: Mouse device driver already uninstalled.\n");
+  }
+}
+
+// Returns at the next press after a release. Every pass lets the interrupts in.
+void ms_waitclick() {
+  while (qobmouse.left != 0) {
+    con_refresh();
+    pc_idle();
+  }
+  while (qobmouse.left == 0) {
+    con_refresh();
+    pc_idle();
+  }
+}
+
+static void ms_int33() { dpmi_realint(0x33, &mshook.regs); }
+
+int32_t ms_getx() {
+  if (qobmouse.installed != 0) return qobmouse.x;
+  mshook.regs.eax = 3;
+  ms_int33();
+  return static_cast<int32_t>(mshook.regs.ecx & 0xFFFF);
+}
+
+int32_t ms_gety() {
+  if (qobmouse.installed != 0) return qobmouse.y;
+  mshook.regs.eax = 3;
+  ms_int33();
+  return static_cast<int32_t>(mshook.regs.edx & 0xFFFF);
+}
+
+void ms_setpos(int32_t x, int32_t y) {
+  if (qobmouse.installed != 0) return;
+  mshook.regs.eax = 4;
+  mshook.regs.ecx = static_cast<uint32_t>(x) & 0xFFFF;
+  mshook.regs.edx = static_cast<uint32_t>(y) & 0xFFFF;
+  ms_int33();
+}

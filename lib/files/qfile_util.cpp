@@ -1,0 +1,246 @@
+// One-call file utilities: existence, size, whole-file load and save, copy, sums, listings.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+#include "qobos/con.h"
+#include "qobos/dlg.h"
+#include "qobos/drv.h"
+#include "qobos/qfile.h"
+#include "qobos/qobapp.h"
+
+// The converter build opens every utility's file through the tracked table.
+static FILE* fu_open(const char* path, const char* mode) {
+  if (!path) return nullptr;
+  return qob_converter() ? qtfopen(path, mode) : dos_fopen(path, mode);
+}
+
+static int fu_close(FILE* f) {
+  if (qob_converter()) return qtfclose(f);
+  return fclose(f);
+}
+
+int qexist(const char* path) {
+  FILE* f = fu_open(path, "rb");
+  if (!f) return 0;
+  fu_close(f);
+  return 1;
+}
+
+long qfilesize(const char* path) {
+  FILE* f = fu_open(path, "rb");
+  if (!f) return 0;
+  long n = 0;
+  if (fseek(f, 0, SEEK_END) == 0) n = ftell(f);
+  fu_close(f);
+  return n < 0 ? 0 : n;
+}
+
+int qremove(const char* path) {
+  if (!path) return -1;
+  if (qob_converter()) return dos_remove(path);
+  char mapped[kDrvPathSize];
+  drv_mappath(path, mapped);
+  return dos_remove(mapped);
+}
+
+int qunlink(const char* path) { return qremove(path); }
+
+int qdelfile(const char* path) { return path ? dos_remove(path) : -1; }
+int qrmdir(const char* path) { return path ? dos_rmdir(path) : -1; }
+int qmkdir(const char* path) { return path ? dos_mkdir(path) : -1; }
+int qchdir(const char* path) { return path ? dos_chdir(path) : -1; }
+
+int drv_chdir(const char* path) {
+  if (!path) return -1;
+  char mapped[kDrvPathSize];
+  drv_mappath(path, mapped);
+  return dos_chdir(mapped);
+}
+
+int qchmod(const char* path, unsigned attributes) {
+  return path ? dos_setattr(path, attributes) : 2;
+}
+
+int qfindany(const char* path, dos_find* find) {
+  if (!path || !find) return 2;
+  return dos_findfirst(path, 255, find);
+}
+
+int qfindnext_any(dos_find* find) { return find ? dos_findnext(find) : 18; }
+
+int qmakefile(const char* path, long offset) {
+  FILE* f = path ? dos_fopen(path, "wb") : nullptr;
+  if (!f) return -1;
+  fseek(f, offset, SEEK_SET);
+  return fclose(f);
+}
+
+void qcat(const char* path) {
+  FILE* f = fu_open(path, "rb");
+  if (!f) return;
+  int c;
+  while ((c = fgetc(f)) != EOF) cio_cprintf("%c", c);
+  fu_close(f);
+}
+
+void qputch(int ch) { printf("%c", ch); }
+
+// Reads at most cap bytes of an open stream into buf; each byte through fn.
+static size_t read_into(FILE* f, uint8_t* buf, size_t cap, int div) {
+  size_t n = 0;
+  int c;
+  while (n < cap && (c = fgetc(f)) != EOF) buf[n++] = static_cast<uint8_t>(c / div);
+  return n;
+}
+
+int qloadfile(const char* path, void* buf, size_t bufsize) {
+  FILE* f = fu_open(path, "rb");
+  if (!f) return -1;
+  if (buf) read_into(f, static_cast<uint8_t*>(buf), bufsize, 1);
+  fu_close(f);
+  return 0;
+}
+
+int qloadfile_unchecked(const char* path, void* buf, size_t bufsize) {
+  qloadfile(path, buf, bufsize);
+  return 0;
+}
+
+int qloadfilen(const char* path, void* buf, size_t n) { return qloadfile(path, buf, n); }
+
+int qloadpalfile(const char* path, void* buf, size_t bufsize) {
+  FILE* f = fu_open(path, "rb");
+  if (!f) return 1;
+  if (buf) read_into(f, static_cast<uint8_t*>(buf), bufsize, 4);
+  fu_close(f);
+  return 0;
+}
+
+int qloadprg(const char* path, void* buf, size_t bufsize) {
+  FILE* f = fu_open(path, "rb");
+  if (!f) return 1;
+  if (fgetc(f) != EOF && fgetc(f) != EOF && buf)
+    read_into(f, static_cast<uint8_t*>(buf), bufsize, 1);
+  fu_close(f);
+  return 0;
+}
+
+int qsavefile(const char* path, const void* buf, size_t n) {
+  FILE* f = fu_open(path, "wb");
+  if (!f) return 1;
+  if (n > 0 && buf) fwrite(buf, 1, n, f);
+  fu_close(f);
+  return 0;
+}
+
+int qsaveprg(const char* path, const void* buf, size_t n, unsigned address) {
+  FILE* f = fu_open(path, "wb");
+  if (!f) return 1;
+  fputc(static_cast<int>(address & 0xFF), f);
+  fputc(static_cast<int>((address >> 8) & 0xFF), f);
+  if (n > 0 && buf) fwrite(buf, 1, n, f);
+  fu_close(f);
+  return 0;
+}
+
+static const char* cfgfile_path() { return qob_converter() ? "c:\\qobos.cfg" : "c:/qobos.cfg"; }
+
+int qloadcfgfile(void* buf, size_t bufsize) { return qloadfile(cfgfile_path(), buf, bufsize); }
+
+int qcfgfirstbyte() {
+  FILE* f = fu_open(cfgfile_path(), "rb");
+  if (!f) return '%';
+  int c = fgetc(f);
+  fu_close(f);
+  return c == EOF ? '%' : c;
+}
+
+int XCOPY(const char* src, const char* dst) {
+  char line[kQPathSize * 2 + 16];
+  snprintf(line, sizeof line, "%s -> %s\n\r", src ? src : "", dst ? dst : "");
+  con_print(line);
+  if (!src || !dst || !qexist(src)) return 1;
+  // Copying a file onto itself would empty it before the first byte is read.
+  char a[kQPathSize], b[kQPathSize];
+  if (dos_mappath(src, a, sizeof a) == 0 && dos_mappath(dst, b, sizeof b) == 0 && strcmp(a, b) == 0)
+    return 1;
+  if (qexist(dst)) {
+    con_print("File exist, would you like to overwrite the file, ");
+    if (dlg_yesno() != 'y') {
+      con_print(" Skipping ...\n");
+      return 0;
+    }
+    con_print(" Overwriting ...\n");
+  }
+  long n = qfilesize(src);
+  FILE* in = fu_open(src, "rb");
+  if (!in) return 1;
+  FILE* out = fu_open(dst, "wb");
+  if (!out) {
+    fu_close(in);
+    con_print("Cannot create output file.\n");
+    return 1;
+  }
+  int failed = 0;
+  for (long i = 0; i < n; i++) {
+    int c = fgetc(in);
+    if (c == EOF || fputc(c, out) == EOF) {
+      failed = 1;
+      break;
+    }
+  }
+  fu_close(in);
+  if (fu_close(out) != 0) failed = 1;
+  if (failed) return 1;
+  return qexist(dst) ? 0 : 1;
+}
+
+uint32_t fchksum32(const char* path) {
+  FILE* f = fu_open(path, "rb");
+  if (!f) return 0xFFFFFFFFu;
+  uint32_t sum = 0;
+  int c;
+  while ((c = fgetc(f)) != EOF) sum += static_cast<uint32_t>(c);
+  fu_close(f);
+  return sum;
+}
+
+int qdirtofile(const char* pattern, const char* listpath) {
+  if (!pattern) return 0;
+  dos_find find;
+  int r = dos_findfirst(pattern, 0, &find);
+  FILE* out = fu_open(listpath, "wb");
+  if (!out) return 0;
+  int count = 0;
+  while (r == 0) {
+    fprintf(out, "%s\n", find.name);
+    count++;
+    r = dos_findnext(&find);
+  }
+  fprintf(out, "**\n");
+  fu_close(out);
+  return qob_converter() ? 0 : count;
+}
+
+int qdirtolist(const char* pattern, char** list, int max) {
+  if (!pattern || !list) return 0;
+  dos_find find;
+  int count = 0;
+  for (int r = dos_findfirst(pattern, 0x21, &find); r == 0 && count < max; r = dos_findnext(&find)) {
+    size_t len = strlen(find.name);
+    char* s = static_cast<char*>(malloc(len + 2));
+    if (!s) break;
+    memcpy(s, find.name, len + 1);
+    list[count++] = s;
+  }
+  return count;
+}
+
+int qfreelist(char** list, int n) {
+  for (int i = 0; list && i < n; i++) {
+    free(list[i]);
+    list[i] = nullptr;
+  }
+  return n;
+}

@@ -1,0 +1,6 @@
+// Virtual disk devices: the virtual-drive settings record.
+#include "qobos/vdev.h"
+
+vdevcfg_rec vdevcfg;
+
+void vdev_reset() { vdevcfg = {}; }

@@ -1,0 +1,579 @@
+// DOS file services: the one path mapping, files, folders, attributes, find first/next, free space, test faults.
+#include <dirent.h>
+#include <errno.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pc_internal.h"
+#include "platform_test.h"
+
+constexpr size_t kDosHostMax = 1024;  // a mapped host path
+constexpr int kDosMaxAttrs = 128;
+constexpr int kDosMaxFailPaths = 16;
+constexpr uint64_t kDosMaxFree = 0x7FFF8000;  // what DOS reports at most (2 GB less a cluster)
+constexpr uint32_t kDosClusterBytes = 4096;
+
+// Attributes that the host cannot keep (hidden, system, archive), remembered per host path.
+struct dos_attrent {
+  char path[kDosHostMax] = {};
+  unsigned bits = 0;
+  bool used = false;
+};
+
+struct dos_failent {
+  char path[kDosHostMax] = {};
+  bool reads = false, writes = false, used = false;
+};
+
+struct dosrec {
+  std::array<dos_attrent, kDosMaxAttrs> attrs{};
+  std::array<dos_failent, kDosMaxFailPaths> fails{};
+  int failopens = 0;
+  long long limit = -1;  // free-space limit in bytes, -1 none
+  long long written = 0;
+};
+static dosrec dosst;
+
+void dos_reset() { dosst = {}; }
+
+// ---------------------------------------------------------------- mapping
+
+static bool dos_isdir(const char* p) {
+  struct stat st;
+  return stat(p, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static bool dos_append(char* out, size_t outsize, size_t* len, const char* s) {
+  size_t n = strlen(s);
+  if (*len + n + 1 > outsize) return false;
+  memcpy(out + *len, s, n + 1);
+  *len += n;
+  return true;
+}
+
+// mkdir -p of an existing-or-creatable folder; false when it cannot be made.
+static bool dos_makedirs(const char* path) {
+  char buf[kDosHostMax];
+  if (snprintf(buf, sizeof buf, "%s", path) >= static_cast<int>(sizeof buf)) return false;
+  for (char* p = buf + 1; *p; p++)
+    if (*p == '/') {
+      *p = 0;
+      if (mkdir(buf, 0777) != 0 && errno != EEXIST) return false;
+      *p = '/';
+    }
+  if (mkdir(buf, 0777) != 0 && errno != EEXIST) return false;
+  return dos_isdir(buf);
+}
+
+// $QOBOS_ROOT, else $HOME/.qobos, else ./.qobos.
+static bool dos_root(char* out, size_t outsize) {
+  const char* r = getenv("QOBOS_ROOT");
+  int n;
+  if (r && *r)
+    n = snprintf(out, outsize, "%s", r);
+  else if (getenv("HOME") && *getenv("HOME"))
+    n = snprintf(out, outsize, "%s/.qobos", getenv("HOME"));
+  else
+    n = snprintf(out, outsize, ".qobos");
+  if (n < 0 || static_cast<size_t>(n) >= outsize) return false;
+  while (n > 1 && out[n - 1] == '/') out[--n] = 0;
+  return true;
+}
+
+static bool dos_haswild(const char* s) { return strchr(s, '*') || strchr(s, '?'); }
+
+// The entry of folder dir whose name equals name but for letter case (the
+// smallest such name, so the choice does not depend on directory order).
+static bool dos_casefind(const char* dir, const char* name, char* found, size_t foundsize) {
+  DIR* d = opendir(*dir ? dir : ".");
+  if (!d) return false;
+  bool ok = false;
+  while (struct dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name) != 0) continue;
+    if (!ok || strcmp(e->d_name, found) < 0) {
+      if (strlen(e->d_name) < foundsize) {
+        snprintf(found, foundsize, "%s", e->d_name);
+        ok = true;
+      }
+    }
+  }
+  closedir(d);
+  return ok;
+}
+
+int dos_mappath(const char* dospath, char* out, size_t outsize) {
+  if (!dospath || !*dospath) return 2;
+  if (!out || outsize == 0) return 1;
+  size_t inlen = strlen(dospath);
+  if (inlen > static_cast<size_t>(kDosMaxPath)) return 1;
+  char p[kDosMaxPath + 1];
+  for (size_t i = 0; i <= inlen; i++) p[i] = dospath[i] == '\\' ? '/' : dospath[i];
+
+  char buf[kDosHostMax];
+  size_t len = 0, top = 0;  // top: length of the drive's folder, which ".." never goes above
+  const char* rest = p;
+  bool drive = isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':';
+  buf[0] = 0;
+  if (drive) {
+    char root[kDosHostMax];
+    if (!dos_root(root, sizeof root)) return 1;
+    int n = snprintf(buf, sizeof buf, "%s/%c", root, tolower(static_cast<unsigned char>(p[0])));
+    if (n < 0 || static_cast<size_t>(n) >= sizeof buf) return 1;
+    if (!dos_makedirs(buf)) return 3;
+    len = top = static_cast<size_t>(n);
+    rest = p + 2;
+  } else if (p[0] == '/') {
+    buf[0] = '/', buf[1] = 0;
+    len = top = 1;
+  }
+
+  // Component by component, so ".." and the letter-case fallback see real folders.
+  const char* s = rest;
+  while (*s) {
+    while (*s == '/') s++;
+    if (!*s) break;
+    const char* e = strchr(s, '/');
+    size_t n = e ? static_cast<size_t>(e - s) : strlen(s);
+    char comp[kDosMaxPath + 1];
+    memcpy(comp, s, n);
+    comp[n] = 0;
+    s += n;
+    if (strcmp(comp, ".") == 0) continue;
+    if (drive && strcmp(comp, "..") == 0) {
+      while (len > top && buf[len - 1] != '/') len--;
+      if (len > top) len--;  // the separator
+      buf[len] = 0;
+      continue;
+    }
+    char dir[kDosHostMax];
+    snprintf(dir, sizeof dir, "%s", len ? buf : ".");
+    if (len && buf[len - 1] != '/' && !dos_append(buf, sizeof buf, &len, "/")) return 1;
+    size_t mark = len;
+    if (!dos_append(buf, sizeof buf, &len, comp)) return 1;
+    struct stat st;
+    if (strcmp(comp, "..") != 0 && !dos_haswild(comp) && lstat(buf, &st) != 0) {
+      char found[256];
+      if (dos_casefind(dir, comp, found, sizeof found)) {
+        len = mark;
+        buf[len] = 0;
+        if (!dos_append(buf, sizeof buf, &len, found)) return 1;
+      }
+    }
+  }
+  if (len == 0) dos_append(buf, sizeof buf, &len, ".");
+  if (len + 1 > outsize) return 1;
+  memcpy(out, buf, len + 1);
+  return 0;
+}
+
+// ---------------------------------------------------------------- files
+
+static dos_failent* dos_failfor(const char* host) {
+  for (dos_failent& f : dosst.fails)
+    if (f.used && strcmp(f.path, host) == 0) return &f;
+  return nullptr;
+}
+
+// Streams that count what they write against the free-space limit.
+struct dos_counted {
+  FILE* inner;
+};
+
+static ssize_t dos_cread(void* c, char* buf, size_t n) {
+  FILE* f = static_cast<dos_counted*>(c)->inner;
+  size_t got = fread(buf, 1, n, f);
+  return ferror(f) ? -1 : static_cast<ssize_t>(got);
+}
+
+static ssize_t dos_cwrite(void* c, const char* buf, size_t n) {
+  FILE* f = static_cast<dos_counted*>(c)->inner;
+  if (dosst.limit >= 0) {
+    long long room = dosst.limit - dosst.written;
+    if (room <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    if (static_cast<long long>(n) > room) n = static_cast<size_t>(room);
+  }
+  size_t put = fwrite(buf, 1, n, f);
+  dosst.written += static_cast<long long>(put);
+  if (put == 0 && n) return -1;
+  return static_cast<ssize_t>(put);
+}
+
+static int dos_cseek(void* c, off64_t* pos, int whence) {
+  FILE* f = static_cast<dos_counted*>(c)->inner;
+  if (fseeko(f, *pos, whence) != 0) return -1;
+  *pos = ftello(f);
+  return 0;
+}
+
+static int dos_cclose(void* c) {
+  dos_counted* dc = static_cast<dos_counted*>(c);
+  int r = fclose(dc->inner);
+  free(dc);
+  return r;
+}
+
+FILE* dos_fopen(const char* path, const char* mode) {
+  pc_service();
+  if (!mode) return nullptr;
+  if (dosst.failopens > 0) {
+    dosst.failopens--;
+    errno = EIO;
+    return nullptr;
+  }
+  char host[kDosHostMax];
+  if (dos_mappath(path, host, sizeof host) != 0) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  char m[16];
+  size_t k = 0;
+  for (const char* c = mode; *c && k + 1 < sizeof m; c++)
+    if (*c != 't') m[k++] = *c;
+  m[k] = 0;
+  bool writes = strchr(m, 'w') || strchr(m, 'a') || strchr(m, '+');
+  bool reads = m[0] == 'r' || strchr(m, '+');
+  if (dos_failfor(host) && ((reads && dos_failfor(host)->reads) || (writes && dos_failfor(host)->writes))) {
+    errno = EACCES;
+    return nullptr;
+  }
+  // A read-only file is not written, whoever we run as (DOS: access denied).
+  struct stat st;
+  if (writes && stat(host, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & 0222)) {
+    errno = EACCES;
+    return nullptr;
+  }
+  FILE* f = fopen(host, m);
+  if (!f || !writes || dosst.limit < 0) return f;
+  dos_counted* dc = static_cast<dos_counted*>(malloc(sizeof(dos_counted)));
+  if (!dc) {
+    fclose(f);
+    return nullptr;
+  }
+  dc->inner = f;
+  cookie_io_functions_t io = {dos_cread, dos_cwrite, dos_cseek, dos_cclose};
+  FILE* cf = fopencookie(dc, m, io);
+  if (!cf) {
+    fclose(f);
+    free(dc);
+    return nullptr;
+  }
+  // Unbuffered outside, so a write's result tells exactly what reached the disk.
+  setvbuf(cf, nullptr, _IONBF, 0);
+  return cf;
+}
+
+static dos_attrent* dos_attrfor(const char* host) {
+  for (dos_attrent& a : dosst.attrs)
+    if (a.used && strcmp(a.path, host) == 0) return &a;
+  return nullptr;
+}
+
+int dos_remove(const char* path) {
+  pc_service();
+  char host[kDosHostMax];
+  if (dos_mappath(path, host, sizeof host) != 0) return -1;
+  struct stat st;
+  if (stat(host, &st) != 0 || S_ISDIR(st.st_mode) || !(st.st_mode & 0222)) return -1;
+  if (remove(host) != 0) return -1;
+  if (dos_attrent* a = dos_attrfor(host)) *a = {};
+  return 0;
+}
+
+int dos_rename(const char* from, const char* to) {
+  pc_service();
+  char a[kDosHostMax], b[kDosHostMax];
+  if (dos_mappath(from, a, sizeof a) != 0 || dos_mappath(to, b, sizeof b) != 0) return -1;
+  struct stat st;
+  if (lstat(b, &st) == 0) return -1;  // DOS never renames over an existing name
+  return rename(a, b) == 0 ? 0 : -1;
+}
+
+int dos_mkdir(const char* path) {
+  pc_service();
+  char host[kDosHostMax];
+  if (dos_mappath(path, host, sizeof host) != 0) return -1;
+  return mkdir(host, 0777) == 0 ? 0 : -1;
+}
+
+int dos_rmdir(const char* path) {
+  pc_service();
+  char host[kDosHostMax];
+  if (dos_mappath(path, host, sizeof host) != 0) return -1;
+  return rmdir(host) == 0 ? 0 : -1;
+}
+
+int dos_chdir(const char* path) {
+  pc_service();
+  char host[kDosHostMax];
+  if (dos_mappath(path, host, sizeof host) != 0) return -1;
+  return chdir(host) == 0 ? 0 : -1;
+}
+
+int dos_getcwd(char* out, size_t outsize) {
+  pc_service();
+  char cwd[kDosHostMax], root[kDosHostMax], rootreal[kDosHostMax];
+  if (!out || !getcwd(cwd, sizeof cwd)) return -1;
+  if (dos_root(root, sizeof root) && realpath(root, rootreal)) {
+    size_t n = strlen(rootreal);
+    if (strncmp(cwd, rootreal, n) == 0 && cwd[n] == '/' && isalpha(static_cast<unsigned char>(cwd[n + 1])) &&
+        (cwd[n + 2] == '/' || cwd[n + 2] == 0)) {
+      char dos[kDosHostMax];
+      int w = snprintf(dos, sizeof dos, "%c:%s", toupper(static_cast<unsigned char>(cwd[n + 1])),
+                       cwd[n + 2] ? cwd + n + 2 : "/");
+      if (w < 0 || static_cast<size_t>(w) >= outsize) return -1;
+      for (char* c = dos; *c; c++)
+        if (*c == '/') *c = '\\';
+      memcpy(out, dos, static_cast<size_t>(w) + 1);
+      return 0;
+    }
+  }
+  if (strlen(cwd) + 1 > outsize) return -1;
+  memcpy(out, cwd, strlen(cwd) + 1);
+  return 0;
+}
+
+int dos_getdrive() { return 3; }
+
+long dos_filesize(const char* path) {
+  pc_service();
+  char host[kDosHostMax];
+  struct stat st;
+  if (dos_mappath(path, host, sizeof host) != 0 || stat(host, &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return static_cast<long>(st.st_size);
+}
+
+int dos_exists(const char* path) {
+  pc_service();
+  char host[kDosHostMax];
+  struct stat st;
+  return dos_mappath(path, host, sizeof host) == 0 && stat(host, &st) == 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- attributes
+
+static const char* dos_basename(const char* host) {
+  const char* s = strrchr(host, '/');
+  return s ? s + 1 : host;
+}
+
+static unsigned dos_attrof(const char* host, const struct stat& st) {
+  unsigned a = 0;
+  if (S_ISDIR(st.st_mode)) a |= kDosDirectory;
+  if (!(st.st_mode & 0222)) a |= kDosReadOnly;
+  const char* b = dos_basename(host);
+  if (b[0] == '.' && strcmp(b, ".") != 0 && strcmp(b, "..") != 0) a |= kDosHidden;
+  if (const dos_attrent* e = dos_attrfor(host))
+    a |= e->bits;
+  else if (!S_ISDIR(st.st_mode))
+    a |= kDosArchive;
+  return a;
+}
+
+int dos_getattr(const char* path, unsigned* attr) {
+  pc_service();
+  char host[kDosHostMax];
+  struct stat st;
+  if (dos_mappath(path, host, sizeof host) != 0 || stat(host, &st) != 0) return 2;
+  if (attr) *attr = dos_attrof(host, st);
+  return 0;
+}
+
+int dos_setattr(const char* path, unsigned attr) {
+  pc_service();
+  char host[kDosHostMax];
+  struct stat st;
+  if (dos_mappath(path, host, sizeof host) != 0 || stat(host, &st) != 0) return 2;
+  mode_t mode = st.st_mode & 07777;
+  if (attr & kDosReadOnly) {
+    mode &= ~static_cast<mode_t>(0222);
+  } else if (!(mode & 0222)) {
+    mode_t mask = umask(022);
+    umask(mask);
+    mode |= 0222 & ~mask;
+  }
+  if (mode != (st.st_mode & 07777) && chmod(host, mode) != 0) return 5;
+  dos_attrent* e = dos_attrfor(host);
+  if (!e)
+    for (dos_attrent& a : dosst.attrs)
+      if (!a.used) {
+        e = &a;
+        break;
+      }
+  if (!e) return 5;  // table full
+  snprintf(e->path, sizeof e->path, "%s", host);
+  e->bits = attr & (kDosHidden | kDosSystem | kDosArchive);
+  e->used = true;
+  return 0;
+}
+
+// ---------------------------------------------------------------- find
+
+static bool dos_glob(const char* p, const char* n) {
+  for (; *p; p++, n++) {
+    if (*p == '*') {
+      while (p[1] == '*') p++;
+      if (!p[1]) return true;
+      for (const char* t = n; *t; t++)
+        if (dos_glob(p + 1, t)) return true;
+      return false;
+    }
+    if (!*n) return false;
+    if (*p != '?' && tolower(static_cast<unsigned char>(*p)) != tolower(static_cast<unsigned char>(*n))) return false;
+  }
+  return *n == 0;
+}
+
+// DOS wildcards: '*' and '?', letter case ignored; "name.*" also takes a name without an extension.
+static bool dos_wildmatch(const char* pat, const char* name) {
+  if (strcmp(pat, "*.*") == 0 || strcmp(pat, "*") == 0) return true;
+  if (dos_glob(pat, name)) return true;
+  size_t n = strlen(pat);
+  if (n >= 2 && strcmp(pat + n - 2, ".*") == 0 && !strchr(name, '.')) {
+    char base[256];
+    if (n - 2 >= sizeof base) return false;
+    memcpy(base, pat, n - 2);
+    base[n - 2] = 0;
+    return dos_glob(base, name);
+  }
+  return false;
+}
+
+static void dos_stamp(time_t t, uint16_t* tm, uint16_t* dt) {
+  struct tm v;
+  localtime_r(&t, &v);
+  *tm = static_cast<uint16_t>(v.tm_hour << 11 | v.tm_min << 5 | v.tm_sec / 2);
+  *dt = v.tm_year + 1900 < 1980 ? 0 : static_cast<uint16_t>((v.tm_year + 1900 - 1980) << 9 | (v.tm_mon + 1) << 5 | v.tm_mday);
+}
+
+int dos_findnext(dos_find* f) {
+  pc_service();
+  if (!f) return 18;
+  DIR* d = opendir(f->dir);
+  if (!d) return 18;
+  std::vector<std::string> names;
+  while (struct dirent* e = readdir(d)) {
+    bool dot = strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0;
+    if (dot && (f->top || !(f->search & kDosDirectory))) continue;
+    if (dos_wildmatch(f->pattern, e->d_name)) names.emplace_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  // Entries that the search attributes leave out are skipped, but still counted in next.
+  while (f->next < static_cast<int>(names.size())) {
+    const std::string& nm = names[static_cast<size_t>(f->next++)];
+    char host[kDosHostMax * 2];
+    snprintf(host, sizeof host, "%s/%s", f->dir, nm.c_str());
+    struct stat st;
+    if (stat(host, &st) != 0) continue;
+    unsigned a = dos_attrof(host, st);
+    if (nm == "." || nm == "..") a &= ~static_cast<unsigned>(kDosHidden);
+    if ((a & (kDosHidden | kDosSystem | kDosDirectory)) & ~f->search) continue;
+    snprintf(f->name, sizeof f->name, "%s", nm.c_str());
+    f->attrib = a;
+    f->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : st.st_size);
+    dos_stamp(st.st_mtime, &f->wr_time, &f->wr_date);
+    return 0;
+  }
+  return 18;
+}
+
+int dos_findfirst(const char* pattern, unsigned attrib, dos_find* f) {
+  pc_service();
+  if (!pattern || !*pattern || !f) return 2;
+  *f = {};
+  size_t n = strlen(pattern);
+  if (n > static_cast<size_t>(kDosMaxPath)) return 3;
+  size_t cut = n;
+  while (cut > 0 && pattern[cut - 1] != '/' && pattern[cut - 1] != '\\' && pattern[cut - 1] != ':') cut--;
+  char dirpart[kDosMaxPath + 2];
+  memcpy(dirpart, pattern, cut);
+  dirpart[cut] = 0;
+  snprintf(f->pattern, sizeof f->pattern, "%s", pattern + cut);
+  if (!f->pattern[0]) return 2;
+  if (!dirpart[0]) snprintf(dirpart, sizeof dirpart, ".");
+  if (dos_mappath(dirpart, f->dir, sizeof f->dir) != 0 || !dos_isdir(f->dir)) return 3;
+  // The top folder of a drive has no "." and "..", as a DOS root has none.
+  bool drive = isalpha(static_cast<unsigned char>(dirpart[0])) && dirpart[1] == ':';
+  if (drive) {
+    char top[kDosHostMax];
+    char letter[3] = {dirpart[0], ':', 0};
+    f->top = dos_mappath(letter, top, sizeof top) == 0 && strcmp(top, f->dir) == 0;
+  }
+  f->search = attrib;
+  if (attrib == kDosVolume) return 2;  // no volume labels here
+  int r = dos_findnext(f);
+  return r == 18 ? 2 : r;
+}
+
+// ---------------------------------------------------------------- free space
+
+int dos_getdfree(int drive, dos_diskfree* out) {
+  pc_service();
+  if (!out) return 15;
+  if (drive == 0) drive = dos_getdrive();
+  if (drive < 1 || drive > 26) return 15;
+  char host[kDosHostMax];
+  if (drive == 3) {
+    if (dos_mappath("c:", host, sizeof host) != 0) return 15;
+  } else {
+    char root[kDosHostMax];
+    if (!dos_root(root, sizeof root)) return 15;
+    int w = snprintf(host, sizeof host, "%s/%c", root, 'a' + drive - 1);
+    if (w < 0 || static_cast<size_t>(w) >= sizeof host || !dos_isdir(host)) return 15;
+  }
+  struct statvfs vs;
+  if (statvfs(host, &vs) != 0) return 15;
+  uint64_t avail = static_cast<uint64_t>(vs.f_bavail) * vs.f_frsize;
+  uint64_t total = static_cast<uint64_t>(vs.f_blocks) * vs.f_frsize;
+  if (dosst.limit >= 0) {
+    long long left = dosst.limit - dosst.written;
+    uint64_t l = left > 0 ? static_cast<uint64_t>(left) : 0;
+    if (avail > l) avail = l;
+  }
+  if (avail > kDosMaxFree) avail = kDosMaxFree;
+  if (total > kDosMaxFree) total = kDosMaxFree;
+  if (total < avail) total = avail;
+  out->bytes_per_sector = 512;
+  out->sectors_per_cluster = kDosClusterBytes / 512;
+  out->avail_clusters = static_cast<uint32_t>(avail / kDosClusterBytes);
+  out->total_clusters = static_cast<uint32_t>(total / kDosClusterBytes);
+  return 0;
+}
+
+// ---------------------------------------------------------------- test side
+
+void pc_set_freespace(long long bytes) {
+  dosst.limit = bytes < 0 ? -1 : bytes;
+  dosst.written = 0;
+}
+
+long long pc_freespace_left() { return dosst.limit < 0 ? -1 : dosst.limit - dosst.written; }
+
+void pc_fail_opens(int n) { dosst.failopens = n < 0 ? 0 : n; }
+
+void pc_fail_path(const char* dospath, bool reads, bool writes) {
+  char host[kDosHostMax];
+  if (dos_mappath(dospath, host, sizeof host) != 0) return;
+  dos_failent* f = dos_failfor(host);
+  if (!f)
+    for (dos_failent& e : dosst.fails)
+      if (!e.used) {
+        f = &e;
+        break;
+      }
+  if (!f) return;
+  snprintf(f->path, sizeof f->path, "%s", host);
+  f->reads = reads, f->writes = writes, f->used = reads || writes;
+}

@@ -1,0 +1,15 @@
+// The host terminal: the person's view of the simulated text screen and their keys.
+#pragma once
+
+// Attaches the host: at a terminal the text screen is drawn there and typed keys
+// become scan codes; standard input that is not a terminal gives its bytes as keys.
+// Programs call it once before anything else; tests never do. Restores on exit.
+void host_term_start();
+// 1 when con_print's text is to be copied to standard output as plain text
+// (a started program whose standard output is not a terminal), else 0.
+int host_term_echo();
+// One pass of a key wait: like pc_idle, but once standard input has ended the
+// wait is answered with ESC.
+void host_term_keywait();
+// Puts the terminal back as it was (also run at exit and on fatal signals).
+void host_term_restore();

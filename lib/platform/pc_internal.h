@@ -1,0 +1,119 @@
+// Platform stand-in, inside view: the machine's state records shared by the platform's own files.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform.h"
+
+constexpr int kPcKbcQueueSize = 256;
+constexpr int kPcSerialQueueSize = 4096;
+constexpr int kPcBiosKeyQueueSize = 256;
+constexpr uint8_t kPcPowerOnMask = 0xA0;  // IRQ 5 and 7 closed; the serial mouse's port is open
+constexpr uint32_t kPcPitHz = 1193182;
+
+// A byte queue of fixed size; a push onto a full queue is dropped.
+template <int N>
+struct pc_bytequeue {
+  std::array<uint8_t, N> q{};
+  int head = 0;
+  int count = 0;
+};
+
+struct pc_picrec {
+  uint8_t imr = kPcPowerOnMask;
+  uint8_t irr = 0;
+  uint8_t isr = 0;
+  uint8_t readisr = 0;  // OCW3: port 0x20 reads the in-service register
+};
+
+struct pc_pitrec {
+  uint32_t divisor = 65536;
+  int phase = 0;  // 1: next byte to 0x40 is the low byte, 2: the high byte
+  uint8_t low = 0;
+  uint32_t raised = 0;
+};
+
+struct pc_clockrec {
+  bool manual = false;
+  bool idletick = false;
+  uint64_t base_ns = 0;     // real clock: time of the last divisor change
+  uint64_t ticks_done = 0;  // real clock: ticks raised since base_ns
+  uint64_t lastpump_ns = 0;
+  long idlespins = 0;       // manual clock: idle passes without any event
+};
+
+struct pc_kbcrec {
+  pc_bytequeue<kPcKbcQueueSize> queue;
+  uint8_t latch = 0;
+};
+
+struct pc_uartrec {
+  pc_bytequeue<kPcSerialQueueSize> queue;
+  uint8_t latch = 0;
+  int irq = 4;
+};
+
+struct pc_vgarec {
+  std::array<uint8_t, 768> dac{};
+  uint8_t dacwrite = 0, dacwsub = 0, dacread = 0, dacrsub = 0;
+  uint8_t crtcindex = 0;
+  std::array<uint8_t, 32> crtc{};
+  bool retrace = false;
+  int bank = 0;  // VESA window A position, 64 KB units
+};
+
+struct pc_irqrec {
+  std::array<pc_handler, 256> vec{};
+  bool vif = true;
+  int depth = 0;
+  int maxdepth = 0;
+  uint64_t events = 0;  // interrupts delivered and keys queued, for idle and the hang guard
+};
+
+struct pc_hostrec {
+  pc_pumpfn pump = nullptr;
+  bool inpump = false;
+  pc_suspendfn suspend = nullptr;
+  bool textdirty = true;
+};
+
+// The machine: one record for every pc_ device.
+struct pcmachine {
+  pc_picrec pic;
+  pc_pitrec pit;
+  pc_clockrec clock;
+  pc_kbcrec kbc;
+  pc_uartrec uart;
+  pc_vgarec vga;
+  pc_irqrec irq;
+  pc_hostrec host;
+};
+extern pcmachine pcm;
+
+// Memory (pc_mem.cpp): raw copies without interrupt service; false when out of range.
+bool pc_mem_in(uint32_t linear, const void* src, uint32_t n);
+bool pc_mem_out(void* dst, uint32_t linear, uint32_t n);
+uint8_t* pc_mem_ram();  // kPcMemSize bytes
+uint8_t* pc_mem_video();  // kPcVideoMemSize bytes
+void pc_mem_reset();
+
+// Ports (pc_port.cpp).
+void pc_port_reset();
+void pc_portlog_add(uint16_t port, uint16_t value, bool out, int width);
+
+// Interrupts and clock (pc_irq.cpp).
+void pc_irq_request(int irq);  // set the request bit (as the device's line does)
+uint64_t pc_now_ns();
+void pc_clock_rebase();
+void pc_pump(int why);
+void pc_event();
+
+// BIOS stand-ins (bios.cpp): power-on vectors and state.
+void bios_reset();
+void bios_install_vectors();
+void bios_kbc_byte(uint8_t code);  // the BIOS keyboard handler's work for one byte
+
+// Other modules' resets.
+void dpmi_reset();
+void dos_reset();
+void cio_reset();

@@ -1,0 +1,312 @@
+// Platform stand-in: the DOS, console library, BIOS, DPMI and PC hardware services the library calls.
+#pragma once
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Every call below first delivers the interrupts that are due (pc_service), so
+// handlers run at these call boundaries, on the one program thread.
+
+// ---------------------------------------------------------------- memory
+// Linear addresses 0 .. 0xFFFFF: conventional memory (0 .. 0x9FFFF), the 64 KB
+// video window at 0xA0000 onto video memory (banked by VESA 4F05h), text memory
+// 0xB8000 .. 0xBFFFF (8 pages of 80 x 25 colour text), the BIOS model bytes at
+// F000:FFFE (linear 0xFFFFE).
+constexpr uint32_t kPcMemSize = 0x100000;
+constexpr uint32_t kPcVideoWindow = 0xA0000;
+constexpr uint32_t kPcVideoWindowSize = 0x10000;
+constexpr uint32_t kPcTextMem = 0xB8000;
+constexpr uint32_t kPcTextMemSize = 0x8000;
+constexpr uint32_t kPcVideoMemSize = 4u << 20;  // 64 banks of 64 KB
+constexpr uint32_t kPcModelAddr = 0xFFFFE;
+
+// Byte access; a peek outside memory reads 0xFF, a poke there is refused (-1), else 0.
+uint8_t pc_peekb(uint32_t linear);
+int pc_pokeb(uint32_t linear, uint8_t v);
+
+// ---------------------------------------------------------------- ports
+// 0x20/0x21 interrupt controller, 0x40/0x43 timer channel 0, 0x60/0x64 keyboard
+// controller, 0x3F8..0x3FF COM1, 0x3C7/0x3C8/0x3C9 VGA DAC, 0x3D4/0x3D5 CRTC,
+// 0x3DA input status (retrace bit toggles on each read). Other ports keep the
+// last byte written and read 0xFF until written.
+void pc_outb(uint16_t port, uint8_t v);
+uint8_t pc_inb(uint16_t port);
+// A word: low byte to port, high byte to port + 1 (logged as one word access).
+void pc_outw(uint16_t port, uint16_t v);
+uint16_t pc_inw(uint16_t port);
+
+// ---------------------------------------------------------------- interrupts
+// An interrupt handler: a plain function; it acknowledges the controller itself.
+using pc_handler = void (*)();
+
+// Raise the IRQs that are due and call the handlers that may run now.
+void pc_service();
+// For wait loops: pc_service, the input pump, and (real clock) a short sleep
+// when nothing happened, so a spinning wait neither burns the CPU nor misses ticks.
+void pc_idle();
+
+// ---------------------------------------------------------------- DPMI
+// Protected-mode interrupt vectors 0..255 (IRQ0 = 8, IRQ1 = 9, IRQ3 = 11,
+// IRQ4 = 12, IRQ5 = 13). At power-on each holds the BIOS stand-in's handler.
+pc_handler dpmi_getvect(int vec);  // nullptr for a vector outside 0..255
+// 0 installed; -1 vector outside 0..255 or a null handler.
+int dpmi_setvect(int vec, pc_handler h);
+
+// Virtual interrupt flag (DPMI 0900h/0901h/0902h): each returns the state
+// before the call, 1 enabled or 0 disabled. Enabling delivers what is pending.
+int dpmi_vif_disable();
+int dpmi_vif_enable();
+int dpmi_vif_get();
+// The program's code selector (a fixed value; vectors here need no selector).
+int dpmi_getcs();
+
+// Conventional memory blocks (DPMI 0100h/0101h) in the simulated 640 KB.
+// 0 allocated (segment: real-mode segment, linear address segment x 16;
+// selector: the handle to free it with); 8 not enough memory (*largest, when
+// given, receives the largest free block in paragraphs); 1 zero paragraphs asked.
+int dpmi_dos_alloc(uint32_t paragraphs, uint16_t* segment, uint16_t* selector,
+                   uint32_t* largest = nullptr);
+// 0 freed; 9 not a block handed out.
+int dpmi_dos_free(uint16_t selector);
+
+// Copies between program memory and linear conventional memory (the host's
+// "copy to/from DOS memory"). 0 done; -1 refused (range outside memory or null
+// buffer), nothing copied.
+int dpmi_copyto(uint32_t linear, const void* src, uint32_t n);
+int dpmi_copyfrom(void* dst, uint32_t linear, uint32_t n);
+
+// Free-memory information (DPMI 0500h); figures are small and simulated.
+struct dpmi_meminfo {
+  uint32_t largest_free;        // bytes, largest free block
+  uint32_t max_unlocked_pages;
+  uint32_t max_locked_pages;
+  uint32_t linear_pages;
+  uint32_t total_unlocked_pages;
+  uint32_t free_pages;           // free physical pages of 4096 bytes
+  uint32_t total_pages;
+  uint32_t free_linear_pages;
+  uint32_t swap_pages;
+};
+// 0 filled; -1 null record.
+int dpmi_meminfo_get(dpmi_meminfo* info);
+// A memory block (DPMI 0501h/0502h) taken from the simulated free memory, so
+// the figures shrink by its size. nullptr when it is larger than the largest
+// free block, zero-sized, or the host has no room.
+void* dpmi_alloc(uint32_t bytes);
+// 0 freed (figures grow back); -1 not a block of dpmi_alloc.
+int dpmi_free(void* block);
+
+// Register block of the real-mode interrupt call (DPMI 0300h).
+struct pc_regs {
+  uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0;
+  uint16_t flags = 0, es = 0, ds = 0, fs = 0, gs = 0;
+};
+constexpr uint16_t kPcFlagCarry = 0x0001;
+constexpr uint16_t kPcFlagZero = 0x0040;
+// Real-mode interrupt, dispatched to the BIOS stand-ins: INT 10h, 16h, 1Ah,
+// 2Fh, 33h. 0 called (the service's own status is in the registers); -1 no
+// such service here (registers unchanged) or null block.
+int dpmi_realint(int intno, pc_regs* r);
+
+// ---------------------------------------------------------------- BIOS (through dpmi_realint)
+// INT 10h: AH=00h set mode (AL: 3, 7, 0x13, 0x40 = 80x50 text; bit 7 keeps
+// memory), AH=02h cursor (BH page, DH row, DL column), AH=03h read cursor,
+// AH=05h select page, AH=0Fh current mode, AX=1129h (accepted, does nothing),
+// AX=4F02h VESA set mode (BX mode; AX=004Fh done, 014Fh unknown mode),
+// 4F05h window A position (BH=0 set DX bank, BH=1 get), 4F07h display start
+// (BL=00h/80h set CX x, DX y; BL=01h get).
+// INT 16h: AH=00h/10h wait and read (AX = scan code << 8 | character),
+// AH=01h/11h test (ZF set when none, else AX = next key), AH=02h/12h shift flags.
+// INT 1Ah: AH=00h ticks since midnight (CX:DX, AL midnight flag), AH=01h set
+// ticks, AH=02h time (CH h, CL min, DH s in BCD, DL 0), AH=04h date (CH
+// century, CL year, DH month, DL day in BCD).
+// INT 2Fh AX=1600h: AL = Windows answer (0: no Windows).
+// INT 33h: no mouse driver resident: registers are left as they were.
+
+// Video mode of the simulated adapter, for readers that are not the library's
+// mode record (the terminal view): text or graphics and their geometry.
+struct pc_videomode {
+  int mode = 3;      // BIOS mode, or the VESA mode number (0x100 and above)
+  int text = 1;      // 1 text mode, 0 graphics
+  int cols = 80;     // text columns, or pixel width
+  int rows = 25;     // text rows, or pixel height
+  int bpp = 4;       // graphics bits per pixel (text: 4)
+};
+pc_videomode pc_video_current();
+
+// ---------------------------------------------------------------- DOS files
+// DOS attribute bits.
+constexpr unsigned kDosReadOnly = 0x01;
+constexpr unsigned kDosHidden = 0x02;
+constexpr unsigned kDosSystem = 0x04;
+constexpr unsigned kDosVolume = 0x08;
+constexpr unsigned kDosDirectory = 0x10;
+constexpr unsigned kDosArchive = 0x20;
+constexpr int kDosMaxPath = 255;
+
+// Maps a DOS path onto the host: '\\' -> '/'; "X:" -> folder $QOBOS_ROOT/x
+// (default $HOME/.qobos/x), created as needed; ".." never leaves a drive's
+// folder; paths without a drive are the host's (relative to the current folder,
+// or absolute); a missing component is replaced by one that differs only in
+// letter case. 0 mapped; 1 path longer than 255 characters or out does not
+// hold the result; 2 null or empty path; 3 the drive's folder cannot be made.
+int dos_mappath(const char* dospath, char* out, size_t outsize);
+
+// fopen through the mapping (modes as the standard library's; 't' is ignored).
+// nullptr when the path does not map or cannot be opened. Writes count against
+// the free-space limit of the tests and fail past it.
+FILE* dos_fopen(const char* path, const char* mode);
+// 0 done; -1 failed (not found, not mappable, refused).
+int dos_remove(const char* path);
+int dos_rename(const char* from, const char* to);
+int dos_mkdir(const char* path);
+int dos_rmdir(const char* path);
+int dos_chdir(const char* path);
+// The current folder as a DOS path ("C:\\SUB" inside a drive's folder, else the
+// host path). 0 done; -1 does not fit.
+int dos_getcwd(char* out, size_t outsize);
+// Current drive, 1 = A: always 3 (C:).
+int dos_getdrive();
+// Size in bytes; -1 when the file cannot be found.
+long dos_filesize(const char* path);
+// 1 the file or folder exists, 0 not.
+int dos_exists(const char* path);
+
+// Attributes: read-only is the host's write permission, directory the host's
+// folder, a name starting with '.' is hidden; hidden, system and archive set
+// here are remembered for the run. 0 done; 2 not found; 5 access denied.
+int dos_getattr(const char* path, unsigned* attr);
+int dos_setattr(const char* path, unsigned attr);
+
+// Find first/next. The pattern's last component may hold '*' and '?' ("*.*"
+// matches every name, letter case is ignored). Plain files are always found;
+// hidden, system and folder entries only when the search attributes name them;
+// volume labels never. Entries come in name order.
+struct dos_find {
+  char name[256] = {};
+  unsigned attrib = 0;
+  uint32_t size = 0;
+  uint16_t wr_time = 0, wr_date = 0;  // DOS packed time and date
+  // search state
+  char dir[kDosMaxPath * 2 + 2] = {};
+  char pattern[256] = {};
+  unsigned search = 0;
+  int next = 0;
+  int top = 0;
+};
+// 0 found (the record holds the entry); 2 no such file; 3 path not found;
+// 18 no more files.
+int dos_findfirst(const char* pattern, unsigned attrib, dos_find* f);
+int dos_findnext(dos_find* f);
+
+// Free space of drive 1..26 (A: .. Z:; 0 = current) as DOS reports it:
+// clusters of 8 sectors of 512 bytes, at most 2 GB. 0 filled; 15 invalid drive
+// (no folder for it; C: always exists).
+struct dos_diskfree {
+  uint32_t total_clusters = 0;
+  uint32_t avail_clusters = 0;
+  uint32_t sectors_per_cluster = 0;
+  uint32_t bytes_per_sector = 0;
+};
+int dos_getdfree(int drive, dos_diskfree* out);
+
+// The command interpreter, without a shell: the words of the line (blanks
+// separate, "..." groups) are an argument vector; "type FILE" prints the file to
+// standard output; another program is found on PATH (never in the current
+// folder unless the word names the file, e.g. "./x" or an absolute path) and
+// started with posix_spawn. Result: the program's exit code; -1 when it cannot
+// be found or started; 1 when "type" finds no file.
+int dos_system(const char* cmdline);
+// The same with an argument vector (argv[argc] need not be null).
+int dos_spawn(int argc, const char* const* argv);
+
+// ---------------------------------------------------------------- DOS console library
+// Over text memory at 0xB8000, page 0. Positions are 1-based and relative to
+// the window, as in the DOS library.
+struct cio_textinfo {
+  int winleft, wintop, winright, winbottom;  // absolute, 1-based
+  int attribute, normattr;
+  int currmode;                              // 3 or 64
+  int screenheight, screenwidth;
+  int curx, cury;                            // window-relative, 1-based
+};
+// 3 (80 x 25) or 64 (80 x 50); any other value is taken as 3. Clears the
+// screen, window = whole screen, attribute 7.
+void cio_textmode(int mode);
+// 0 done; 1 refused (does not fit the screen), the old window kept.
+int cio_window(int left, int top, int right, int bottom);
+void cio_gotoxy(int x, int y);  // ignored outside the window
+int cio_wherex();
+int cio_wherey();
+void cio_textcolor(int c);       // low four bits and blink bit
+void cio_textbackground(int c);  // 0..7
+void cio_textattr(int a);
+void cio_gettextinfo(cio_textinfo* ti);
+void cio_clrscr();
+void cio_clreol();
+void cio_insline();
+void cio_delline();
+// Direct console output: wraps at the window's right edge and scrolls inside
+// it; '\n' moves down (same column), '\r' to column 1, '\b' one back, '\a' beeps.
+int cio_putch(int c);  // returns c
+int cio_cputs(const char* s);  // returns the last character written, or 0
+int cio_cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // characters written
+int cio_vcprintf(const char* fmt, va_list ap);
+// Rectangles of cells (character, attribute), absolute 1-based screen
+// coordinates. 0 done; 1 refused (outside the screen or inverted).
+int cio_gettext(int left, int top, int right, int bottom, void* dest);
+int cio_puttext(int left, int top, int right, int bottom, const void* src);
+// 0 no cursor, 1 solid block, 2 normal underline.
+void cio_setcursortype(int type);
+// Keys from the BIOS keyboard queue: getch waits (an extended key gives 0, then
+// its scan code); kbhit: 1 a key is waiting, 0 none.
+int cio_getch();
+int cio_kbhit();
+// Speaker and delay: delay(ms) sleeps while interrupts are served (real clock);
+// on the manual clock it is only recorded.
+void cio_sound(unsigned hz);
+void cio_nosound();
+void cio_delay(unsigned ms);
+
+// ---------------------------------------------------------------- host terminal hooks
+// Called when a key queue is empty and someone tests or waits for a key, and
+// from pc_idle. why: 0 service, 1 idle/wait, 2 key test, 3 a key read waits on
+// an empty BIOS queue (INT 16h AH=00h/10h, cio_getch). Never re-entered; it may
+// push keys (pc_kbc_push delivers to vector 9 at once when interrupts allow).
+using pc_pumpfn = void (*)(int why);
+void pc_set_input_pump(pc_pumpfn fn);
+// Keyboard controller: one scan code; each raises IRQ 1 in turn.
+void pc_kbc_push(uint8_t scancode);
+// BIOS keyboard queue (INT 16h): scan code << 8 | character. 0 queued; 1 full.
+int pc_bios_pushkey(uint16_t key);
+// 1 when the BIOS keyboard queue holds a key / the KBC queue holds a byte.
+int pc_bios_keywaiting();
+int pc_kbc_waiting();
+// 1 when vector 9 is not the BIOS stand-in's (a keyboard driver is installed).
+int pc_kbd_hooked();
+// Text screen as the adapter shows it: 1 when text memory, the cursor, the
+// page or the mode changed since the last call (and clears the flag).
+int pc_text_dirty_take();
+struct pc_textview {
+  int mode = 3, cols = 80, rows = 25, page = 0;
+  int curcol = 0, currow = 0;  // 0-based, on the shown page
+  int cursortype = 2;          // 0 none, 1 block, 2 underline
+};
+pc_textview pc_text_view();
+// Cell (character | attribute << 8) of the shown page; 0 outside.
+uint16_t pc_text_cell(int col, int row);
+// Called with 0 before another program is started and 1 after it ended, so the
+// terminal can be put back in between.
+using pc_suspendfn = void (*)(int resumed);
+void pc_set_suspend_hook(pc_suspendfn fn);
+
+// ---------------------------------------------------------------- whole machine
+// All devices, memory, vectors, queues, clocks and figures to power-on; real
+// clock; hooks (pump, suspend) and test settings cleared.
+void pc_reset();
+
+// The terminal view and keys (host_term, the only code that knows the host terminal).
+#if __has_include("host_term.h")
+#include "host_term.h"
+#endif

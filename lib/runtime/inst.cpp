@@ -1,0 +1,72 @@
+// Presence area: a probe clears byte 0 and watches whether a running heartbeat sets it again.
+#include "qobos/inst.h"
+
+#include <cstring>
+
+#include "platform.h"
+#include "qobos/con.h"
+#include "qobos/kb.h"
+#include "qobos/qobapp.h"
+#include "qobos/tm.h"
+
+static uint32_t inst_addr() { return qob_converter() ? kInstAreaConverter : kInstArea; }
+static uint32_t inst_size() { return qob_converter() ? kInstAreaSizeConverter : kInstAreaSize; }
+
+// The area is always moved as a whole block through the host's copy calls.
+static void inst_setbyte(int index, uint8_t v) {
+  uint8_t area[kInstAreaSize] = {};
+  dpmi_copyfrom(area, inst_addr(), inst_size());
+  area[index] = v;
+  dpmi_copyto(inst_addr(), area, inst_size());
+}
+
+static uint8_t inst_getbyte(int index) {
+  uint8_t area[kInstAreaSize] = {};
+  dpmi_copyfrom(area, inst_addr(), inst_size());
+  return area[index];
+}
+
+static int inst_probe_byte(int index) {
+  for (int pass = 0; pass < kInstPasses; pass++) {
+    inst_setbyte(index, 0);
+    if (qob_converter()) {
+      volatile int spin = 0;
+      while (spin < kInstSpinConverter) spin = spin + 1;
+      if (inst_getbyte(index) != 0) return 0;
+    } else {
+      for (int r = 0; r < kInstReads; r++)
+        if (inst_getbyte(index) != 0) return 0;
+    }
+  }
+  return 1;
+}
+
+int inst_probe() { return inst_probe_byte(0); }
+int inst_probe2() { return qob_converter() ? inst_probe_byte(0) : inst_probe_byte(1); }
+
+// Runs in the timer interrupt: a scratch block of its own, nothing from the heap.
+void inst_heartbeat() {
+  static uint8_t area[kInstAreaSize];
+  if (dpmi_copyfrom(area, inst_addr(), inst_size()) != 0) return;
+  if (area[0] != 0) return;
+  area[0] = 255;
+  dpmi_copyto(inst_addr(), area, inst_size());
+}
+
+void inst_clear() {
+  if (qob_converter()) return;
+  uint8_t zero[kInstAreaSize] = {};
+  dpmi_copyto(kInstArea, zero, kInstAreaSize);
+}
+
+void inst_start() {
+  if (qob_converter()) {
+    con_cursors_off();
+    QOBKEYB_OFF();
+  } else {
+    inst_clear();
+  }
+  tm_addtask(inst_heartbeat);
+}
+
+void inst_noop() {}

@@ -1,0 +1,46 @@
+// Message buffer file (one record per event, opened and closed per record) and the error buffer.
+#include "qobos/msb.h"
+
+#include <cstring>
+
+#include "platform.h"
+#include "qobos/qfile.h"
+#include "qobos/qobapp.h"
+#include "qobos/tm.h"
+
+errbuf_rec errbuf;
+
+void msb_reset() { std::memset(errbuf.text, 0, sizeof errbuf.text); }
+
+int msb_write(const char* text) {
+  if (!text) text = "";
+  if (qob_converter()) {
+    // Each record takes one slot of the tracked-handle table; a refusal drops it.
+    FILE* f = qtfopen("c:\\qobos.msb", "ab");
+    if (!f) return -1;
+    fprintf(f, "message: \"%s\" \n", text);
+    return qtfclose(f);
+  }
+  FILE* f = dos_fopen("c:/qobos.msb", "ab");
+  if (!f) return -1;
+  fprintf(f, "msg%x: \"%s\" \n", static_cast<unsigned>(systemtimer.counter9), text);
+  return fclose(f);
+}
+
+void msb_erradd(const char* text) {
+  if (!text) return;
+  size_t have = strnlen(errbuf.text, kErrBufSize - 1);
+  if (have > static_cast<size_t>(kErrBufRule)) return;
+  size_t room = kErrBufSize - 1 - have;
+  size_t n = strlen(text);
+  if (n > room) n = room;
+  std::memcpy(errbuf.text + have, text, n);
+  errbuf.text[have + n] = 0;
+}
+
+int msb_errflush() {
+  errbuf.text[kErrBufSize - 1] = 0;
+  return msb_write(errbuf.text);
+}
+
+void msb_offerreport() {}

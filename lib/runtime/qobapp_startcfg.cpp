@@ -1,0 +1,209 @@
+// Start-up reader: the default configuration file, the start-up keys and the environment.
+#include "qobos/startcfg.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+#include "qobos/cfg.h"
+#include "qobos/con.h"
+#include "qobos/gl.h"
+#include "qobos/mptr.h"
+#include "qobos/ms.h"
+#include "qobos/msb.h"
+#include "qobos/qfile.h"
+#include "qobos/qobapp.h"
+#include "../config/zz_pending_files.h"
+
+startcfg_rec startcfg;
+
+void startcfg_reset() {
+  free(startcfg.capturepath);
+  startcfg = {};
+}
+
+// Copies at most size - 1 bytes of src into dst (always terminated).
+static void copy_text(char* dst, size_t size, const char* src) {
+  size_t n = strlen(src);
+  if (n > size - 1) n = size - 1;
+  memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
+static const char* cfgpath() { return qob_converter() ? kCfgPathConverter : kCfgPath; }
+
+int qobapp_defaultcfg() {
+  if (qexist(cfgpath())) return 1;
+  msb_write("C:\\QOBOS.CFG doesn't exist, creating default.\n");
+  FILE* f = qtfopen(cfgpath(), "wb");
+  if (!f) return -1;
+  fprintf(f, "rem \"C:\\QOBOS.CFG\"\n");
+  fprintf(f, "rem \"This file was created by QOBOS, application programming interface.\"\n");
+  fprintf(f, "rem \" >>> %s %s %s <<< \"\n", kCfgMarker[0], kCfgMarker[1], kCfgMarker[2]);
+  bool failed = fflush(f) != 0 || ferror(f);
+  qtfclose(f);
+  if (failed) {
+    // A cut default file is ours: drop it so that the next start writes it whole.
+    qremove(cfgpath());
+    return -1;
+  }
+  return 0;
+}
+
+void qobapp_noop_cfg() {}
+
+// Copies a lookup's value into scratch (at most 255 characters); "" when none.
+static void lookup(const char* group, const char* var, char* scratch) {
+  const char* v = cfg_get(group, var);
+  copy_text(scratch, kCfgValueSize, v ? v : "");
+}
+
+// A '$' key: the first character is dropped and the rest read as hexadecimal.
+// 1 parsed into *out; 0 empty or not a number (*out unchanged).
+static int parse_dollar(const char* value, int32_t* out) {
+  unsigned v = 0;
+  if (!value[0] || sscanf(value + 1, "%x", &v) != 1) return 0;
+  *out = static_cast<int32_t>(v);
+  return 1;
+}
+
+static void readcfg_keys() {
+  char s[kCfgValueSize];
+  unsigned u = 0;
+  int d = 0;
+
+  lookup("preferences", "soundblaster=", s);
+  if (sscanf(s, "%x", &u) == 1) startcfg.sbport = static_cast<int32_t>(u);
+
+  lookup("preferences", "mousecomport=", s);
+  int32_t port = qobmouse.comport;
+  if (parse_dollar(s, &port)) {
+    qobmouse.comport = port;
+    qobmouse.vector = 13 - port;
+  }
+
+  gldirty.refreshrate = 9;
+  lookup("preferences", "mousearrowstate=", s);
+  unsigned arrow = 0;
+  if (sscanf(s, "%u", &u) == 1) arrow = u;
+  if (arrow == 0) mptr_hide();
+
+  gldirty.refreshrate = 9;
+  lookup("preferences", "mousearrowlock=", s);
+  if (sscanf(s, "%d", &d) == 1) pending_mptrlock = static_cast<uint8_t>(d);
+
+  gldirty.refreshrate = 9;
+  lookup("preferences", "screenrefreshrate=", s);
+  if (sscanf(s, "%u", &u) == 1) gldirty.refreshrate = u;
+
+  glvideo.cfgmode = 0x101;
+  lookup("preferences", "defaultgfxmode=", s);
+  parse_dollar(s, &glvideo.cfgmode);
+
+  glsystem.bpp = 8;
+  lookup("preferences", "glsystem_bpp=", s);
+  if (sscanf(s, "%u", &u) == 1) glsystem.bpp = static_cast<uint8_t>(u);
+
+  lookup("shortcuts", "sysimage=", s);
+  copy_text(startcfg.sysimage, sizeof startcfg.sysimage, s);
+  lookup("shortcuts", "sysfont=", s);
+  copy_text(startcfg.sysfont, sizeof startcfg.sysfont, s);
+}
+
+const char* qobapp_readcfg() {
+  startcfg.cfgexists = qexist(cfgpath());
+  qobapp_noop_cfg();
+  startcfg.biosmodel = 0;
+  startcfg.biosmodel = pc_peekb(kPcModelAddr) | (pc_peekb(kPcModelAddr + 1) << 8);
+
+  // The message file logs the current run only.
+  if (qexist("c:\\qobos.msb")) qunlink("c:\\qobos.msb");
+
+  if (!startcfg.capturepath) startcfg.capturepath = static_cast<char*>(calloc(kCapturePathSize, 1));
+  char s[kCfgValueSize];
+  lookup("shortcuts", "screencapturepath=", s);
+  if (startcfg.capturepath) copy_text(startcfg.capturepath, kCapturePathSize, s[0] ? s : "./");
+
+  readcfg_keys();
+
+  const char* temp = getenv("TEMP");
+  copy_text(startcfg.tempdir, sizeof startcfg.tempdir, temp ? temp : "Undefined");
+  const char* qtemp = getenv("QTEMP");
+  if (qtemp) {
+    copy_text(startcfg.tempfolder, sizeof startcfg.tempfolder, qtemp);
+    startcfg.tempspace = qobapp_vmmquery();
+  } else {
+    startcfg.tempspace = 0;
+  }
+
+  startcfg.winstate = static_cast<uint8_t>(qobapp_winquery());
+
+  const char* gus = getenv("ULTRASND");
+  if (gus) {
+    startcfg.guspresent = 1;
+    startcfg.gusport = 0x240;
+    const uint8_t settings[4] = {7, 255, 5, 7};
+    memcpy(startcfg.gussettings, settings, sizeof settings);
+  } else {
+    startcfg.guspresent = 0;
+  }
+
+  const char* qobos = getenv("QOBOS");
+  startcfg.envflag = qobos ? 1 : 0;
+  return qobos;
+}
+
+uint32_t qobapp_vmmquery() { return qobapp_tempprobe(); }
+
+static void probe_name(char* out, size_t size, int i) {
+  snprintf(out, size, "%stempfile.%1.2x", startcfg.tempfolder, static_cast<unsigned>(i));
+}
+
+// Fills the QTEMP folder with 16 KB files until one comes out short, then
+// removes them. Files are created exclusively, so a file of that name that was
+// there before is neither overwritten nor removed.
+uint32_t qobapp_tempprobe() {
+  static const char kBlanks[] = "        ";
+  char name[kQPathSize];
+  uint32_t kb = 0;
+  int created = 0;
+  for (int i = 0; i < kTempProbeFiles; i++) {
+    if (con_pollkey() == 27) break;
+    probe_name(name, sizeof name, i);
+    FILE* f = dos_fopen(name, "wbx");
+    if (!f) break;
+    created++;
+    for (int k = 0; k < kTempProbeBytes / 8; k++)
+      if (fwrite(kBlanks, 1, 8, f) != 8) break;
+    fclose(f);
+    if (qfilesize(name) < kTempProbeBytes) break;
+    kb += 16;
+  }
+  for (int i = 0; i < created; i++) {
+    probe_name(name, sizeof name, i);
+    if (!qexist(name)) break;
+    qremove(name);
+  }
+  return kb;
+}
+
+int qobapp_winquery() {
+  pc_regs r{};
+  r.eax = 0x1600;
+  dpmi_realint(0x2F, &r);
+  return static_cast<int>(r.eax & 0xFF);
+}
+
+void qobapp_winwarn() {
+  int al = qobapp_winquery();
+  if (al == 0) return;
+  if (al == 0x80) {
+    msb_erradd("Warning: MS-Windows is \"probaly\" running..\n");
+  } else {
+    msb_erradd("Warning: This progam runs best in pure DOS or similiar non-multitasking\n");
+    msb_erradd("operating system. All QOBOS programs usually run good also in DOS prompts,\n");
+    msb_erradd("but f.e. in video&audio quality and smoothness it may cause some bad flickers.\n");
+  }
+  msb_erradd("I prefer quiting Windows, OS/2 and any other multitasking operating system\n");
+  msb_erradd("DOS 3.3 or newer required to run, you're probaly using 80386 or newer CPU.\n");
+}

@@ -1,0 +1,369 @@
+// Built-in system commands, the command-line flags, the number file and the banners.
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+#include "qobos/cfg.h"
+#include "qobos/qfile.h"
+#include "qobos/con.h"
+#include "qobos/gl.h"
+#include "qobos/kb.h"
+#include "qobos/msb.h"
+#include "qobos/qobapp.h"
+#include "qobos/twin.h"
+
+sysflags_rec sysflags;
+
+constexpr int kSysLine = 1024;       // one formatted line of a report
+constexpr int kDumpWord = 256;       // a dumped word is printed in pieces of this size
+constexpr int kNumberWord = 32;      // longest word of the number file taken as a number
+constexpr unsigned kVideoBufferKb = 1875;
+
+static const char* kMsbFile = "c:\\qobos.msb";
+static const char* kMsbTemp = "c:\\qobosmsb.tmp";
+static const char* kTrashDir = "c:\\trashcan";
+static const char* kTrashMsb = "c:\\trashcan\\qobos.msb";
+
+static const char* text_or_undefined(const char* s) { return (s && *s) ? s : "(undefined)"; }
+
+static int sys_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+static int sys_printf(const char* fmt, ...) {
+  char line[kSysLine];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(line, sizeof line, fmt, ap);
+  va_end(ap);
+  return con_print(line);
+}
+
+static const char* cfg_path() { return qob_converter() ? "c:\\qobos.cfg" : "c:/qobos.cfg"; }
+
+static void remove_file(const char* path) {
+  if (qob_converter())
+    qunlink(path);
+  else
+    qremove(path);
+}
+
+// The flags line: "Flags defined: " and the flag words, the last ',' turned into '.'.
+static void flags_line(char* out, size_t size) {
+  snprintf(out, size, "Flags defined: %s", text_or_undefined(qobapp_info()->flags));
+  size_t n = strlen(out);
+  if (n > 0 && out[n - 1] == ',') out[n - 1] = '.';
+}
+
+FILE* qobapp_logto_open(const char* path) {
+  FILE* f = dos_fopen(path, "wb");
+  if (!f) return nullptr;
+  if (sysflags.logtofile) fclose(sysflags.logtofile);
+  sysflags.logtofile = f;
+  sysflags.logto = 255;
+  return f;
+}
+
+int qobapp_logto_close() {
+  int r = 0;
+  if (sysflags.logtofile) r = fclose(sysflags.logtofile);
+  sysflags.logtofile = nullptr;
+  sysflags.logto = 0;
+  return r;
+}
+
+// A word of the number file as "%u" would take it: an optional sign and digits,
+// wrapping modulo 2^32. 0 parsed; 1 not a number.
+static int number_parse(const char* w, uint32_t* out) {
+  bool neg = false;
+  if (*w == '+' || *w == '-') neg = (*w++ == '-');
+  if (!*w) return 1;
+  uint32_t v = 0;
+  for (; *w; w++) {
+    if (*w < '0' || *w > '9') return 1;
+    v = v * 10u + static_cast<uint32_t>(*w - '0');
+  }
+  *out = neg ? 0u - v : v;
+  return 0;
+}
+
+// Reads one blank-separated word, cut to size - 1 characters (the rest of a
+// longer word is skipped). 0 at end of file.
+static int read_word(FILE* f, char* w, size_t size) {
+  int c;
+  do c = fgetc(f);
+  while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
+  if (c == EOF) return 0;
+  size_t n = 0;
+  while (c != EOF && !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')) {
+    if (n + 1 < size) w[n++] = static_cast<char>(c);
+    c = fgetc(f);
+  }
+  w[n] = 0;
+  return 1;
+}
+
+int qobapp_appcfg_read() {
+  if (!appcfg.name[0]) return 1;
+  FILE* f = qtfopen(appcfg.name, "rb");
+  if (!f) return 1;
+  char w[kNumberWord + 2];
+  // A word that is no number ends the reading; the entries read so far stay.
+  for (int k = 0; k < kAppCfgEntries && read_word(f, w, sizeof w); k++) {
+    uint32_t v = 0;
+    if (strlen(w) > kNumberWord || number_parse(w, &v) != 0) break;
+    appcfg.table[k] = static_cast<uint8_t>(v & 0xFF);
+  }
+  qtfclose(f);
+  return 0;
+}
+
+int qobapp_appcfg_write() {
+  if (!appcfg.name[0]) return 1;
+  FILE* f = qtfopen(appcfg.name, "wb");
+  if (!f) return 1;
+  bool ok = true;
+  for (int k = 0; k < kAppCfgWritten; k++)
+    if (fprintf(f, "%u ", static_cast<unsigned>(appcfg.table[k])) < 0) ok = false;
+  if (fflush(f) != 0 || ferror(f)) ok = false;
+  qtfclose(f);
+  return ok ? 0 : 1;
+}
+
+int qobapp_dumpfile(const char* path) {
+  FILE* f = qtfopen(path, "rb");
+  if (!f) return 1;
+  sys_printf("Decimal dump of file \"%s\":\n", path);
+  char piece[kDumpWord];
+  int c = fgetc(f);
+  while (c != EOF) {
+    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') c = fgetc(f);
+    if (c == EOF) break;
+    size_t n = 0;
+    while (c != EOF && !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')) {
+      piece[n++] = static_cast<char>(c);
+      if (n + 1 == sizeof piece) {
+        piece[n] = 0;
+        con_print(piece);
+        n = 0;
+      }
+      c = fgetc(f);
+    }
+    piece[n] = 0;
+    sys_printf("%s>", piece);
+  }
+  qtfclose(f);
+  con_print("\n*End of dump*\n");
+  return 0;
+}
+
+int qobapp_cfgstate() {
+  FILE* f = dos_fopen(cfg_path(), "rb");
+  if (!f) return 1;
+  int r = cfg_findtriple(f, kCfgMarker[0], kCfgMarker[1], kCfgMarker[2]);
+  fclose(f);
+  return r == 0 ? 0 : 1;
+}
+
+int qobapp_usage() {
+  const appinfo* ai = qobapp_info();
+  char text[4 * kSysLine];
+  snprintf(text, sizeof text,
+           "%s version %1.4f by %s.\nDescription: %s\nUsage: %s\nArguments required = %u\n",
+           text_or_undefined(ai->name), ai->version, text_or_undefined(ai->author),
+           text_or_undefined(ai->description), text_or_undefined(ai->usage), ai->argsrequired);
+  return con_print(text);
+}
+
+int qobapp_about() { return qobapp_usage(); }
+
+const char* qobapp_creditline() {
+  static char line[kSysLine];
+  snprintf(line, sizeof line, "qobos %1.2f (c) 1999 %s\n", qobapp_libversion(),
+           text_or_undefined(qobapp_info()->author));
+  return line;
+}
+
+int qobapp_desktop() {
+  gl_setmode(7);
+  con_textcolor(7);
+  con_textbackground(1);
+  twin_frame(1, 1, 80, 24, 2, text_or_undefined(qobapp_info()->name), 1);
+  twin_define(2, 4, 79, 23, 60);
+  con_textcolor(7);
+  con_textbackground(0);
+  con_clrscr();
+  return 0;
+}
+
+static void version_report(char** argv) {
+  const appinfo* ai = qobapp_info();
+  const char* author = text_or_undefined(ai->author);
+  const char* prog = argv[0] ? argv[0] : "";
+  char version[32];
+  snprintf(version, sizeof version, "%1.2f", ai->version);
+  char flags[kSysLine];
+  flags_line(flags, sizeof flags);
+
+  sys_printf("QOBOS version %1.4f, (C) 1999 %s\n", qobapp_libversion(), author);
+  sys_printf("Application name: \"%s\"\nVersion %s\n", text_or_undefined(ai->name), version);
+  sys_printf("Copyright (C) %s\n", author);
+  sys_printf("Application main file: %s, size: %u kilobytes.\n", prog,
+             static_cast<unsigned>(qfilesize(prog) / 1024));
+  sys_printf("%s\n", flags);
+  sys_printf("Application description: %s\n", text_or_undefined(ai->description));
+  sys_printf("Application usage: %s\n", text_or_undefined(ai->usage));
+  sys_printf("Maximum size of video buffer: %u kilobytes.\n", kVideoBufferKb);
+  sys_printf("Remaining virtual memory = %u MB(s).\n", qobapp_memlargest() >> 20);
+  sys_printf("Remaining physical memory = %u MB(s).\n", qobapp_memfree() >> 20);
+  sys_printf("AofmAtStartUp = %u MB(s).\n", memfig.AofmAtStartUp >> 20);
+  con_print("If you would like to get some help about Internal System Commands then\n");
+  con_print("simple write \"systemhelp?\" or either \"syshelp?\" after program name.\n");
+  con_print("Remember: To emergency exit hold down LSHIFT+RSHIFT+DEL or either CTRL+ALT+DEL.\n");
+  con_print("\"c:\\qobos.cfg\", QOBOS system configuration file ");
+  if (qexist(cfg_path())) {
+    con_print("exist, ");
+    sys_printf("size=%u bytes.\n", static_cast<unsigned>(qfilesize(cfg_path())));
+  } else {
+    con_print("doesn't exist.\n");
+  }
+  if (qobapp_cfgstate() == 0) {
+    con_print("Configuration state [SAFEMODE].\n");
+    con_print("Warning: Current configuration is so called safemode configuration,\n");
+    con_print("         that is generated only when no configuration found at\n");
+    con_print("         system start up time, either you are using QOBOS very first time,\n");
+    con_print("         or QOBOS isn't yet configured for this computer.\n");
+  } else {
+    con_print("Configuration state [OK].\n");
+  }
+  sys_printf("You are currently using drive %c:\n", 'A' + dos_getdrive() - 1);
+  sys_printf("qobkeyb.state=%u.\n", static_cast<unsigned>(qobkeyb.state));
+  if (!qob_converter()) sys_printf("fchksum32(argv[0])=0x%1.8x\n", fchksum32(prog));
+}
+
+// Both passes are bounded by the block that was allocated.
+static void memory_test(uint32_t size) {
+  con_print("Testing memory ...");
+  uint8_t* block = size ? static_cast<uint8_t*>(dpmi_alloc(size)) : nullptr;
+  if (!block) {
+    con_print("\nCouldn't allocate maximum amount of memory.\n");
+    return;
+  }
+  for (uint32_t i = 0; i < size; i++) block[i] = static_cast<uint8_t>(i & 0xFF);
+  bool ok = true;
+  for (uint32_t i = 0; i < size; i++) {
+    if (block[i] != static_cast<uint8_t>(i & 0xFF)) {
+      ok = false;
+      break;
+    }
+  }
+  con_print(ok ? "\rMemory test completed - Memory working fine.\n"
+               : "\rFatal error: Memory test failed!\n");
+  dpmi_free(block);
+}
+
+// 1 when both files open and hold the same bytes.
+static int files_equal(const char* a, const char* b) {
+  FILE* fa = dos_fopen(a, "rb");
+  if (!fa) return 0;
+  FILE* fb = dos_fopen(b, "rb");
+  if (!fb) {
+    fclose(fa);
+    return 0;
+  }
+  int equal = 1;
+  for (;;) {
+    int ca = fgetc(fa), cb = fgetc(fb);
+    if (ca != cb) {
+      equal = 0;
+      break;
+    }
+    if (ca == EOF) break;
+  }
+  if (ferror(fa) || ferror(fb)) equal = 0;
+  fclose(fa);
+  fclose(fb);
+  return equal;
+}
+
+static void cmd_config(int argc, char** argv) {
+  if (argc == 2) {
+    con_print("QOBOS internal configurating utility\n");
+    con_print("Usage: program.exe config? [argument1] [argument2] ...\n");
+    if (qobapp_dumpfile(appcfg.name) != 0)
+      con_print("No configuration file found for current application, OK.\n");
+    return;
+  }
+  // Every argument must be a number before anything is stored or written.
+  uint32_t values[kAppCfgEntries] = {};
+  int count = argc - 2 < kAppCfgEntries ? argc - 2 : kAppCfgEntries;
+  for (int k = 0; k < count; k++) {
+    const char* w = argv[k + 2] ? argv[k + 2] : "";
+    if (strlen(w) > kNumberWord || number_parse(w, &values[k]) != 0) {
+      sys_printf("config?: \"%s\" is not a number, nothing was configured.\n", w);
+      con_presskey();
+      return;
+    }
+  }
+  for (int k = 0; k < count; k++) appcfg.table[k] = static_cast<uint8_t>(values[k] & 0xFF);
+  if (qobapp_appcfg_write() == 0)
+    sys_printf("Application successfully configured (%s).\n", appcfg.name);
+  else
+    sys_printf("config?: Couldn't write the configuration file (%s).\n", appcfg.name);
+  con_presskey();
+}
+
+static void cmd_vmsb() {
+  remove_file(kMsbTemp);
+  XCOPY(kMsbFile, kMsbTemp);
+  // The runner prints the file itself: no command interpreter is involved.
+  const char* args[2] = {"type", kMsbTemp};
+  dos_spawn(2, args);
+  remove_file(kMsbTemp);
+}
+
+static void cmd_delmsb() {
+  con_print("DELMSB? = Delete Message Buffer\n");
+  con_print("QOBOS.MSB -> Trashcan\n");
+  dos_mkdir(kTrashDir);
+  int r = XCOPY(kMsbFile, kTrashMsb);
+  // Only a complete, equal copy lets the message file go.
+  if (r == 0 && files_equal(kMsbFile, kTrashMsb))
+    remove_file(kMsbFile);
+  else
+    con_print("DELMSB?: QOBOS.MSB was not copied to the trashcan, the file is kept.\n");
+}
+
+void qobapp_syscmd_do(int argc, char** argv) {
+  if (!argv) return;
+  if (argc >= 2) {
+    for (int i = 0; i < argc; i++) {
+      const char* a = argv[i];
+      if (!a) continue;
+      if (strcmp(a, "(logtomsb)") == 0) sysflags.logtomsb = 255;
+      if (strcmp(a, "(fas)") == 0) sysflags.fas = 255;
+      if (strcmp(a, "(makingmovie)") == 0) sysflags.makingmovie = 1;
+      if (strcmp(a, "(logto)") == 0 && i + 1 < argc && argv[i + 1]) qobapp_logto_open(argv[i + 1]);
+    }
+  }
+  if (argc < 2 || !argv[1]) return;
+  const char* cmd = argv[1];
+  auto is = [cmd](const char* name) { return strcmp(cmd, name) == 0; };
+  if ((is("configure?") || is("config?")) && argc >= 2) {
+    cmd_config(argc, argv);
+  } else if (is("memorytest?")) {
+    memory_test(qobapp_memfree());
+  } else if (is("vmsb?")) {
+    cmd_vmsb();
+  } else if (is("delmsb?")) {
+    cmd_delmsb();
+  } else if (is("memorytest2?")) {
+    memory_test(qobapp_memlargest());
+  } else if (is("version?") || is("copyright?") || is("ver?") || is("system?")) {
+    version_report(argv);
+    con_presskey();
+  } else {
+    return;
+  }
+  sysflags.handled = 255;
+}
+
+void qobapp_syscmd(int argc, char** argv) { qobapp_syscmd_do(argc, argv); }

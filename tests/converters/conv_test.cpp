@@ -1,0 +1,684 @@
+// The four converters run on small pictures; their files are compared with an independent model.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "progrun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::string;
+
+// ---------------------------------------------------------------- the model
+// A C64 bitmap is 40 x 25 cells of 8 bytes, one byte per pixel row of the cell.
+size_t cellbyte(int cx, int cy, int row) { return (static_cast<size_t>(cy) * 40 + cx) * 8 + row; }
+
+// Multicolour: 160 x 200 codes, four to a byte, the leftmost in the top two bits.
+Bytes mc_bitmap(const std::vector<int>& codes) {
+  Bytes bm(8000, '\0');
+  for (int y = 0; y < 200; y++)
+    for (int px = 0; px < 160; px++) {
+      size_t i = cellbyte(px / 4, y / 8, y % 8);
+      bm[i] = static_cast<char>(static_cast<uint8_t>(bm[i]) | codes[y * 160 + px] << (6 - 2 * (px % 4)));
+    }
+  return bm;
+}
+
+void hires_set(Bytes& bm, int x, int y) {
+  size_t i = cellbyte(x / 8, y / 8, y % 8);
+  bm[i] = static_cast<char>(static_cast<uint8_t>(bm[i]) | (0x80 >> (x % 8)));
+}
+
+uint8_t at(const Bytes& b, size_t i) { return static_cast<uint8_t>(b[i]); }
+
+// The source byte of a stream reader: past the end every byte reads as 255.
+int streambyte(const Bytes& src, size_t i) { return i < src.size() ? at(src, i) : 255; }
+
+// mcconv: the file's bytes are centred by rows unless they make a whole picture;
+// level = value / 32, dithered between two codes over a checkerboard of 2 x 2 pixels.
+Bytes mcconv_model(const Bytes& src) {
+  Bytes pic(65535, '\0');
+  size_t off = src.size() == 64000 ? 0 : (100 - src.size() / 640) * 320;
+  pic.replace(off, src.size(), src);
+  static const int lo[8] = {0, 0, 1, 1, 2, 2, 3, 3};
+  static const int hi[8] = {0, 1, 1, 2, 2, 3, 3, 3};
+  std::vector<int> codes(160 * 200);
+  for (int y = 0; y < 200; y++)
+    for (int px = 0; px < 160; px++) {
+      int level = at(pic, static_cast<size_t>(y) * 320 + px * 2) / 32;
+      codes[y * 160 + px] = ((px + y / 2) % 2) ? hi[level] : lo[level];
+    }
+  return mc_bitmap(codes);
+}
+
+// mcpix: the even byte of each pair, code = value / 65.
+Bytes mcpix_model(const Bytes& src) {
+  std::vector<int> codes(160 * 200);
+  for (size_t i = 0; i < codes.size(); i++) codes[i] = streambyte(src, i * 2) / 65;
+  return mc_bitmap(codes);
+}
+
+Bytes hrconv_model(const Bytes& src) {
+  Bytes bm(8000, '\0');
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++)
+      if (streambyte(src, static_cast<size_t>(y) * 320 + x) != 0) hires_set(bm, x, y);
+  return bm;
+}
+
+// ilaceconv: even source columns to bitmap a, odd ones to b, at half the column.
+void ilace_model(const Bytes& src, Bytes& a, Bytes& b) {
+  a.assign(8000, '\0');
+  b.assign(8000, '\0');
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 640; x++)
+      if (streambyte(src, static_cast<size_t>(y) * 640 + x) != 0) hires_set(x % 2 ? b : a, x / 2, y);
+}
+
+// The C64 file: load address, then the bitmap bytes 0, step, 2 step ...
+Bytes c64file(const Bytes& bm, int step = 1, uint8_t hi = 0x20) {
+  Bytes f = {'\0', static_cast<char>(hi)};
+  for (size_t i = 0; i < 8000; i += step) f += bm[i];
+  return f;
+}
+
+// ---------------------------------------------------------------- pictures
+Bytes pic_flat(int v, size_t n = 64000) { return Bytes(n, static_cast<char>(v)); }
+
+Bytes pic_ramp(int w = 320, int h = 200) {
+  Bytes p(static_cast<size_t>(w) * h, '\0');
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) p[static_cast<size_t>(y) * w + x] = static_cast<char>((x * 4 + y * 7) & 255);
+  return p;
+}
+
+Bytes pic_random(size_t n, unsigned seed) {
+  std::mt19937 g(seed);
+  Bytes p(n, '\0');
+  for (auto& c : p) c = static_cast<char>(g() & 255);
+  return p;
+}
+
+// No two neighbours equal and every value below 0xC0: each pixel is one literal
+// PCX byte, so a file cut after k codes holds exactly k pixels.
+Bytes pic_literal(int w = 320, int h = 200) {
+  Bytes p(static_cast<size_t>(w) * h, '\0');
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      p[static_cast<size_t>(y) * w + x] = static_cast<char>(x % 2 ? 0x10 + (y % 0x60) : 0x90 + (x / 2) % 0x30);
+  return p;
+}
+
+void put16(Bytes& b, size_t at, int v) {
+  b[at] = static_cast<char>(v & 255);
+  b[at + 1] = static_cast<char>((v >> 8) & 255);
+}
+
+Bytes pcx_header(int w, int h) {
+  Bytes f(128, '\0');
+  f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;
+  put16(f, 8, w - 1);
+  put16(f, 10, h - 1);
+  put16(f, 12, 72);
+  put16(f, 14, 72);
+  f[65] = 1;
+  put16(f, 66, w);
+  put16(f, 68, 1);
+  return f;
+}
+
+// A 256-colour PCX: 128-byte header, run-length codes row by row, 0x0C, grey palette.
+Bytes pcx_encode(int w, int h, const Bytes& px) {
+  Bytes f = pcx_header(w, h);
+  for (int y = 0; y < h; y++) {
+    const char* row = px.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w;) {
+      int n = 1;
+      while (x + n < w && n < 63 && row[x + n] == row[x]) n++;
+      if (n > 1 || (static_cast<uint8_t>(row[x]) & 0xC0) == 0xC0) f += static_cast<char>(0xC0 | n);
+      f += row[x];
+      x += n;
+    }
+  }
+  f += '\x0c';
+  for (int i = 0; i < 256; i++) f += Bytes(3, static_cast<char>(i));
+  return f;
+}
+
+// What the PCX decoder of the converter build leaves in its 64 KB buffer: every
+// code after the header decoded, the palette section too, until the buffer is full.
+Bytes pcx_all(const Bytes& f) {
+  Bytes out(65536, '\0');
+  size_t i = 128, o = 0;
+  while (i < f.size() && o < out.size()) {
+    uint8_t c = at(f, i++);
+    if ((c & 0xC0) != 0xC0) {
+      out[o++] = static_cast<char>(c);
+      continue;
+    }
+    if (i >= f.size()) break;
+    char v = f[i++];
+    for (int n = c & 0x3F; n > 0 && o < out.size(); n--) out[o++] = v;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- running
+const char* const kUsageTail = " [image.raw] [save step=1,2,4 or 8]";
+const char* const kHint = "Hint: Do not include file types in the commandline option(s).\n";
+const char* const kExists = "Output file already exist * Please delete old files.\n";
+
+struct ConvTest : ::testing::Test {
+  std::string dir, root;
+  void SetUp() override {
+    dir = tmpdir_make();
+    ASSERT_FALSE(dir.empty());
+    root = dir + "/qroot";
+    fs::create_directories(root);
+    fs::create_directories(dir + "/w");
+  }
+  void TearDown() override { tmpdir_remove(dir); }
+
+  std::string path(const std::string& name) { return dir + "/w/" + name; }
+  void put(const std::string& name, const Bytes& b) { ASSERT_TRUE(file_write(path(name), b)); }
+  Bytes get(const std::string& name) {
+    Bytes b;
+    EXPECT_TRUE(file_read(path(name), b)) << name;
+    return b;
+  }
+  bool has(const std::string& name) {
+    std::error_code ec;
+    return fs::symlink_status(path(name), ec).type() != fs::file_type::not_found;
+  }
+  progresult run(const char* prog, const std::vector<std::string>& args) {
+    return prog_run(prog, args, dir + "/w", root);
+  }
+};
+
+// What a run printed after its two banner lines, without the closing "*exit*" line.
+std::string body(const std::string& out, bool* exitline = nullptr) {
+  size_t p = out.find('\n');
+  p = p == std::string::npos ? out.size() : out.find('\n', p + 1);
+  std::string b = p == std::string::npos ? std::string() : out.substr(p + 1);
+  const std::string ex = "*exit*\n";
+  bool has = b.size() >= ex.size() && b.compare(b.size() - ex.size(), ex.size(), ex) == 0;
+  if (has) b.resize(b.size() - ex.size());
+  if (exitline) *exitline = has;
+  return b;
+}
+
+std::string names(const std::string& src, const std::string& out) {
+  return "Source file name......" + src + "\nOutput #1 file name......" + out + "\n";
+}
+
+// ---------------------------------------------------------------- mcconv
+TEST_F(ConvTest, McconvLevelsAndDitherBands) {
+  // Every level flat, the band edges of each level, a ramp and noise.
+  std::vector<Bytes> pics;
+  for (int v : {0, 31, 32, 63, 64, 96, 127, 128, 159, 160, 192, 223, 224, 255}) pics.push_back(pic_flat(v));
+  pics.push_back(pic_ramp());
+  pics.push_back(pic_random(64000, 7));
+  for (size_t i = 0; i < pics.size(); i++) {
+    std::string n = "p" + std::to_string(i);
+    put(n + ".raw", pics[i]);
+    progresult r = run(CONV_MCCONV, {n});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(get(n + ".bmp"), c64file(mcconv_model(pics[i]))) << "picture " << i;
+  }
+  // Known values: all 255 is code 3 everywhere; 96 alternates codes 1 and 2.
+  Bytes full = get("p13.bmp");
+  EXPECT_EQ(full, Bytes("\x00\x20", 2) + Bytes(8000, '\xff'));
+  Bytes mid = get("p5.bmp");
+  EXPECT_EQ(at(mid, 2), 0x66);  // row 0: codes 1 2 1 2
+  EXPECT_EQ(at(mid, 4), 0x99);  // row 2: codes 2 1 2 1
+}
+
+TEST_F(ConvTest, McconvSaveSteps) {
+  Bytes pic = pic_random(64000, 11);
+  Bytes bm = mcconv_model(pic);
+  struct Case {
+    const char* arg;
+    int step;
+    size_t size;
+  } cases[] = {{"1", 1, 8002}, {"2", 2, 4002}, {"4", 4, 2002}, {"8", 8, 1002},
+               {"8000", 8000, 3}, {"abc", 1, 8002}, {"3", 3, 2669}};
+  for (const Case& c : cases) {
+    std::string n = std::string("s") + c.arg;
+    put(n + ".raw", pic);
+    progresult r = run(CONV_MCCONV, {n, c.arg});
+    EXPECT_EQ(r.status, 0) << c.arg << r.out;
+    Bytes out = get(n + ".bmp");
+    EXPECT_EQ(out.size(), c.size) << c.arg;
+    EXPECT_EQ(out, c64file(bm, c.step)) << c.arg;
+  }
+}
+
+TEST_F(ConvTest, McconvShortRawIsCentred) {
+  for (size_t n : {size_t(0), size_t(100), size_t(640), size_t(32000), size_t(63999)}) {
+    Bytes pic = pic_random(n, static_cast<unsigned>(n));
+    std::string name = "r" + std::to_string(n);
+    put(name + ".raw", pic);
+    progresult r = run(CONV_MCCONV, {name});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(get(name + ".bmp"), c64file(mcconv_model(pic))) << n;
+  }
+  // 100 rows of 255 land on rows 50 to 149.
+  put("half.raw", pic_flat(255, 32000));
+  run(CONV_MCCONV, {"half"});
+  Bytes out = get("half.bmp");
+  EXPECT_EQ(at(out, 2 + 6 * 320 + 1), 0x00);  // row 49
+  EXPECT_EQ(at(out, 2 + 6 * 320 + 2), 0xFF);  // row 50
+  EXPECT_EQ(at(out, 2 + 18 * 320 + 5), 0xFF);  // row 149
+  EXPECT_EQ(at(out, 2 + 18 * 320 + 6), 0x00);  // row 150
+}
+
+TEST_F(ConvTest, McconvPcxPictures) {
+  Bytes ramp = pic_ramp();
+  put("whole.pcx", pcx_encode(320, 200, ramp));
+  progresult r = run(CONV_MCCONV, {"whole.pcx"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(body(r.out), names("whole.pcx", "whole.bmp") + "Convert successfully completed.\n");
+  EXPECT_EQ(get("whole.bmp"), c64file(mcconv_model(ramp)));
+
+  // A picture of 100 rows is centred like a raw file of its bytes.
+  Bytes half = pic_random(32000, 3);
+  put("half.pcx", pcx_encode(320, 100, half));
+  EXPECT_EQ(run(CONV_MCCONV, {"half.pcx", "2"}).status, 0);
+  EXPECT_EQ(get("half.bmp"), c64file(mcconv_model(half), 2));
+
+  // Another width is taken as rows of 320.
+  Bytes odd = pic_random(200 * 150, 5);
+  put("odd.pcx", pcx_encode(200, 150, odd));
+  EXPECT_EQ(run(CONV_MCCONV, {"odd.pcx"}).status, 0);
+  EXPECT_EQ(get("odd.bmp"), c64file(mcconv_model(odd)));
+
+  // A file that stops early holds fewer pixels and is placed by what it holds.
+  Bytes lit = pic_literal();
+  put("cut.pcx", pcx_encode(320, 200, lit).substr(0, 128 + 32000));
+  EXPECT_EQ(run(CONV_MCCONV, {"cut.pcx"}).status, 0);
+  EXPECT_EQ(get("cut.bmp"), c64file(mcconv_model(lit.substr(0, 32000))));
+
+  // No dot is needed; a name of fewer than three letters is never a PCX name.
+  put("xpcx", pcx_encode(320, 200, ramp));
+  EXPECT_EQ(run(CONV_MCCONV, {"xpcx"}).status, 0);
+  EXPECT_EQ(get("xpcx.bmp"), c64file(mcconv_model(ramp)));
+}
+
+TEST_F(ConvTest, McconvCaseSensitivePcxName) {
+  put("PIC.PCX", pcx_encode(320, 200, pic_ramp()));
+  progresult r = run(CONV_MCCONV, {"PIC.PCX"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(body(r.out), names("PIC.raw", "PIC.bmp") + "Sorry, unable to find the source file.\n");
+  EXPECT_FALSE(has("PIC.bmp"));
+}
+
+TEST_F(ConvTest, McconvRefusesBadPcx) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* msg;
+  } cases[] = {
+      {"empty.pcx", Bytes(), "Sorry, unable to decode the source file.\n"},
+      {"short.pcx", pcx_encode(320, 200, pic_ramp()).substr(0, 60), "Sorry, unable to decode the source file.\n"},
+      // More than 64000 pixels would be placed before the picture's start.
+      {"big.pcx", pcx_encode(320, 201, pic_flat(9, 320 * 201)), "Illegal file size(<=64000 bytes).\n"},
+      {"huge.pcx", pcx_header(65536, 65536) + Bytes(100, '\x01'),
+       "Illegal file size(<=64000 bytes).\n"},
+      {"long.pcx", Bytes(64001, '\x01'), "Illegal file size(<=64000 bytes).\n"},
+  };
+  for (const Case& c : cases) {
+    put(c.name, c.file);
+    progresult r = run(CONV_MCCONV, {c.name});
+    std::string stem = std::string(c.name).substr(0, std::string(c.name).find('.'));
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(body(r.out), names(c.name, stem + ".bmp") + c.msg) << c.name;
+    EXPECT_FALSE(has(stem + ".bmp")) << c.name;
+  }
+}
+
+TEST_F(ConvTest, McconvLeavesFixedTemporaryNamesAlone) {
+  // A user's c:/temp.raw is neither used nor removed by a PCX run.
+  fs::create_directories(root + "/c");
+  ASSERT_TRUE(file_write(root + "/c/temp.raw", "mine"));
+  put("pic.pcx", pcx_encode(320, 200, pic_ramp()));
+  EXPECT_EQ(run(CONV_MCCONV, {"pic.pcx"}).status, 0);
+  Bytes keep;
+  ASSERT_TRUE(file_read(root + "/c/temp.raw", keep));
+  EXPECT_EQ(keep, "mine");
+}
+
+// ---------------------------------------------------------------- mcpix
+TEST_F(ConvTest, McpixLevels) {
+  // The code boundaries, flat pictures, noise, and the odd column unused.
+  Bytes bounds(64000, '\0');
+  const int vals[] = {64, 65, 194, 195, 0, 129, 130, 255};
+  for (size_t i = 0; i < bounds.size(); i++) bounds[i] = static_cast<char>(vals[(i / 2 + i / 320) % 8]);
+  std::vector<Bytes> pics = {bounds, pic_flat(0), pic_flat(255), pic_ramp(), pic_random(64000, 9),
+                             pic_flat(0, 100)};
+  for (size_t i = 0; i < pics.size(); i++) {
+    std::string n = "m" + std::to_string(i);
+    put(n + ".raw", pics[i]);
+    progresult r = run(CONV_MCPIX, {n});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(get(n + ".bmp"), c64file(mcpix_model(pics[i]))) << "picture " << i;
+  }
+  // Pixels 64, 65, 194, 195 side by side: codes 0, 1, 2, 3.
+  Bytes row(64000, '\0');
+  const int four[] = {64, 65, 194, 195};
+  for (int k = 0; k < 4; k++) row[k * 2] = static_cast<char>(four[k]);
+  put("four.raw", row);
+  run(CONV_MCPIX, {"four"});
+  EXPECT_EQ(at(get("four.bmp"), 2), 0x1B);
+  // A short file: past its end the bytes read as 255, code 3.
+  Bytes shortbm = get("m5.bmp");
+  EXPECT_EQ(at(shortbm, 2), 0x00);                       // pairs 0..3
+  EXPECT_EQ(at(shortbm, 2 + 96), 0x0F);                  // pairs 48..51: two of the file, two past it
+  EXPECT_EQ(at(shortbm, 2 + 7999), 0xFF);
+}
+
+TEST_F(ConvTest, McpixStepsAndMode) {
+  Bytes pic = pic_random(64000, 21);
+  Bytes bm = mcpix_model(pic);
+  for (int step : {1, 2, 4, 8}) {
+    std::string n = "s" + std::to_string(step);
+    put(n + ".raw", pic);
+    EXPECT_EQ(run(CONV_MCPIX, {n, std::to_string(step)}).status, 0);
+    EXPECT_EQ(get(n + ".bmp"), c64file(bm, step)) << step;
+  }
+  // A mode flag other than 0 plots nothing.
+  put("mode.raw", pic);
+  EXPECT_EQ(run(CONV_MCPIX, {"mode", "1", "3"}).status, 0);
+  EXPECT_EQ(get("mode.bmp"), c64file(Bytes(8000, '\0')));
+  put("mode0.raw", pic);
+  EXPECT_EQ(run(CONV_MCPIX, {"mode0", "1", "0"}).status, 0);
+  EXPECT_EQ(get("mode0.bmp"), c64file(bm));
+}
+
+TEST_F(ConvTest, McpixPcxPictures) {
+  // A whole picture, and a small one whose palette section follows its pixels.
+  struct Case {
+    const char* name;
+    int w, h;
+    Bytes px;
+  } cases[] = {{"whole", 320, 200, pic_ramp()}, {"small", 100, 60, pic_random(6000, 4)}};
+  for (const Case& c : cases) {
+    Bytes file = pcx_encode(c.w, c.h, c.px);
+    put(std::string(c.name) + ".pcx", file);
+    progresult r = run(CONV_MCPIX, {c.name});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(body(r.out), names(std::string(c.name) + ".pcx", std::string(c.name) + ".bmp") +
+                               "Convert successfully completed.\n");
+    EXPECT_EQ(get(std::string(c.name) + ".bmp"), c64file(mcpix_model(pcx_all(file).substr(0, 64000))))
+        << c.name;
+  }
+  // The raw picture wins over the PCX of the same name.
+  put("both.raw", pic_flat(255));
+  put("both.pcx", pcx_encode(320, 200, pic_flat(0)));
+  EXPECT_EQ(run(CONV_MCPIX, {"both.xyz"}).status, 0);
+  EXPECT_EQ(get("both.bmp"), c64file(Bytes(8000, '\xff')));
+  // No temporary copy is left, nor a user's file of that name touched.
+  EXPECT_FALSE(has("mcpix.tmp"));
+}
+
+TEST_F(ConvTest, McpixRefusesBadPcx) {
+  for (const Bytes& f : {Bytes(), Bytes("\x0a\x05\x01", 3)}) {
+    put("bad.pcx", f);
+    progresult r = run(CONV_MCPIX, {"bad"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(body(r.out), "Sorry, unable to decode the source file.\n");
+    EXPECT_FALSE(has("bad.bmp"));
+  }
+}
+
+TEST_F(ConvTest, McpixKeepsUsersTemporaryName) {
+  put("mcpix.tmp", "mine");
+  put("pic.pcx", pcx_encode(320, 200, pic_ramp()));
+  EXPECT_EQ(run(CONV_MCPIX, {}).status, 1);
+  EXPECT_EQ(run(CONV_MCPIX, {"pic"}).status, 0);
+  EXPECT_EQ(get("mcpix.tmp"), "mine");
+}
+
+// ---------------------------------------------------------------- hrconv
+TEST_F(ConvTest, HrconvPictures) {
+  Bytes dot(64000, '\0');
+  dot[10 * 320 + 9] = 1;
+  std::vector<Bytes> pics = {pic_flat(0), pic_flat(1), dot, pic_random(64000, 5), Bytes(), pic_flat(0, 1000),
+                             pic_ramp()};
+  for (size_t i = 0; i < pics.size(); i++) {
+    std::string n = "h" + std::to_string(i);
+    put(n + ".raw", pics[i]);
+    progresult r = run(CONV_HRCONV, {n});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(get(n + ".bmp"), c64file(hrconv_model(pics[i]))) << "picture " << i;
+  }
+  EXPECT_EQ(get("h0.bmp"), Bytes("\x00\x20", 2) + Bytes(8000, '\0'));
+  EXPECT_EQ(get("h1.bmp"), Bytes("\x00\x20", 2) + Bytes(8000, '\xff'));
+  Bytes d = get("h2.bmp");
+  EXPECT_EQ(at(d, 2 + 330), 0x40);
+  EXPECT_EQ(get("h4.bmp"), Bytes("\x00\x20", 2) + Bytes(8000, '\xff'));  // empty file: all 255
+
+  Bytes pic = pic_random(64000, 8);
+  for (int step : {2, 4, 8}) {
+    std::string n = "st" + std::to_string(step);
+    put(n + ".raw", pic);
+    EXPECT_EQ(run(CONV_HRCONV, {n + ".raw", std::to_string(step)}).status, 0);
+    EXPECT_EQ(get(n + ".bmp"), c64file(hrconv_model(pic), step)) << step;
+  }
+}
+
+// ---------------------------------------------------------------- ilaceconv
+TEST_F(ConvTest, IlaceconvPair) {
+  Bytes dots(128000, '\0');
+  dots[0] = 1;        // a: byte 0, 0x80
+  dots[641] = 7;      // b: pixel (0, 1): byte 1, 0x80
+  dots[16] = 200;     // a: pixel (8, 0): byte 8, 0x80
+  std::vector<Bytes> pics = {dots, pic_random(128000, 6), Bytes(), pic_flat(0, 640 * 100)};
+  for (size_t i = 0; i < pics.size(); i++) {
+    std::string n = "i" + std::to_string(i) + ".x";
+    put(n + ".raw", pics[i]);
+    progresult r = run(CONV_ILACECONV, {n});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(body(r.out), names(n + ".raw", n + ".64a") + "Output #2 file name......" + n + ".64b\n" +
+                               "Conversion successfully completed!\n");
+    Bytes a, b;
+    ilace_model(pics[i], a, b);
+    EXPECT_EQ(get(n + ".64a"), c64file(a, 1, 0x20)) << i;
+    EXPECT_EQ(get(n + ".64b"), c64file(b, 1, 0x60)) << i;
+  }
+  Bytes a = get("i0.x.64a"), b = get("i0.x.64b");
+  EXPECT_EQ(at(a, 2), 0x80);
+  EXPECT_EQ(at(a, 2 + 8), 0x80);
+  EXPECT_EQ(at(b, 2 + 1), 0x80);
+  EXPECT_EQ(at(b, 2), 0x00);
+}
+
+// ---------------------------------------------------------------- messages and failures
+enum Setup : unsigned {
+  kNone = 0,
+  kRaw = 1,        // pic.raw, a whole picture
+  kPcx = 2,        // pic.pcx
+  kOut = 4,        // pic.bmp (or pic.64b) already there
+  kLink = 8,       // a dangling link where the output would go
+  kBig = 16,       // pic.raw of 64001 bytes
+  kRawDir = 32,    // pic.raw is a folder: opens, cannot be read
+  kWide = 64,      // pic.raw of 640 x 200
+};
+
+struct MsgCase {
+  const char* prog;
+  std::vector<std::string> args;
+  unsigned setup;
+  std::string msgs;  // after the banner
+  int status;
+  bool exitline;
+};
+
+std::string usage(const char* prog) { return std::string("Usage: ") + prog + kUsageTail + kHint; }
+
+const std::string kPicNames = names("pic.raw", "pic.bmp");
+const std::string kIlaceNames = names("pic.raw", "pic.64a") + "Output #2 file name......pic.64b\n";
+
+std::vector<MsgCase> msgcases() {
+  return {
+      {CONV_MCCONV, {}, kNone, usage(CONV_MCCONV), 1, true},
+      {CONV_MCCONV, {"pic"}, kRaw | kOut, kPicNames + kExists, 1, true},
+      {CONV_MCCONV, {"pic"}, kOut, kPicNames + kExists, 1, true},
+      {CONV_MCCONV, {"pic"}, kNone, kPicNames + "Sorry, unable to find the source file.\n", 1, true},
+      {CONV_MCCONV, {"pic"}, kBig, kPicNames + "Illegal file size(<=64000 bytes).\n", 1, true},
+      {CONV_MCCONV, {"pic"}, kRaw | kLink, kPicNames + "Error while trying to create output file.\n", 1, true},
+      {CONV_MCCONV, {"pic"}, kRaw, kPicNames + "Convert successfully completed.\n", 0, true},
+      {CONV_MCCONV, {"pic", "0"}, kRaw, "Illegal save step(1..8000).\n", 1, true},
+      {CONV_MCCONV, {"pic", "8001"}, kRaw, "Illegal save step(1..8000).\n", 1, true},
+      {CONV_MCCONV, {"pic", "-1"}, kRaw, "Illegal save step(1..8000).\n", 1, true},
+      {CONV_MCCONV, {"pic", "4294967297"}, kRaw, "Illegal save step(1..8000).\n", 1, true},
+      {CONV_MCPIX, {}, kNone, usage(CONV_MCPIX), 1, true},
+      {CONV_MCPIX, {"pic"}, kNone, "Cannot find any matching image!\n", 1, false},
+      {CONV_MCPIX, {"pic"}, kRaw | kOut, kPicNames + kExists, 1, true},
+      {CONV_MCPIX, {"pic"}, kRaw | kLink, kPicNames + "Error while trying to create the output file.\n", 1, true},
+      {CONV_MCPIX, {"pic"}, kRawDir, kPicNames + "Sorry, unable to read the source file.\n", 1, true},
+      {CONV_MCPIX, {"pic"}, kRaw, kPicNames + "Convert successfully completed.\n", 0, true},
+      {CONV_MCPIX, {"pic", "0"}, kRaw, "Illegal save step(1..8000).\n", 1, true},
+      {CONV_HRCONV, {}, kNone, usage(CONV_HRCONV), 1, true},
+      {CONV_HRCONV, {"pic"}, kRaw | kOut, kPicNames + kExists, 1, true},
+      {CONV_HRCONV, {"pic"}, kNone, kPicNames + "Sorry the source file was unable to find.\n", 1, true},
+      {CONV_HRCONV, {"pic"}, kRaw | kLink, kPicNames + "Error while trying to create output file.\n", 1, true},
+      {CONV_HRCONV, {"pic"}, kRawDir, kPicNames + "Sorry, unable to read the source file.\n", 1, true},
+      {CONV_HRCONV, {"pic"}, kRaw, kPicNames + "Convert successfully completed.\n", 0, true},
+      {CONV_HRCONV, {"pic", "9999"}, kRaw, "Illegal save step(1..8000).\n", 1, true},
+      {CONV_ILACECONV, {}, kNone, kHint, 1, true},
+      {CONV_ILACECONV, {"pic"}, kWide | kOut, kIlaceNames + kExists, 1, true},
+      {CONV_ILACECONV, {"pic"}, kNone, kIlaceNames + "Sorry the source file was unable to find.\n", 1, true},
+      {CONV_ILACECONV, {"pic"}, kWide | kLink, kIlaceNames + "Error while trying to create output file.\n", 1, true},
+      {CONV_ILACECONV, {"pic"}, kRawDir, kIlaceNames + "Sorry, unable to read the source file.\n", 1, true},
+      {CONV_ILACECONV, {"pic"}, kWide, kIlaceNames + "Conversion successfully completed!\n", 0, true},
+  };
+}
+
+TEST_F(ConvTest, MessagesInOrder) {
+  int n = 0;
+  for (const MsgCase& c : msgcases()) {
+    SCOPED_TRACE(std::string(c.prog) + " case " + std::to_string(n++));
+    fs::remove_all(dir + "/w");
+    fs::create_directories(dir + "/w");
+    bool ilace = std::string(c.prog) == CONV_ILACECONV;
+    std::string out = ilace ? "pic.64b" : "pic.bmp";
+    if (c.setup & kRaw) put("pic.raw", pic_ramp());
+    if (c.setup & kWide) put("pic.raw", pic_random(128000, 2));
+    if (c.setup & kBig) put("pic.raw", pic_flat(1, 64001));
+    if (c.setup & kRawDir) fs::create_directories(path("pic.raw"));
+    if (c.setup & kOut) put(out, "old");
+    if (c.setup & kLink) fs::create_symlink(dir + "/nowhere/target", path(out));
+    progresult r = run(c.prog, c.args);
+    bool exitline = false;
+    EXPECT_EQ(body(r.out, &exitline), c.msgs);
+    EXPECT_EQ(r.status, c.status);
+    if (!c.exitline) EXPECT_FALSE(exitline);
+    // Banner first.
+    std::string first = ilace ? "*** RAW8 to interlaced hires graphic mode (VIC) ***\n"
+                              : std::string("*** ") +
+                                    (std::string(c.prog) == CONV_HRCONV ? "raw to hires converter"
+                                                                        : "raw to multi color converter") +
+                                    " ***\n(Version 1.00)";
+    EXPECT_EQ(r.out.compare(0, first.size(), first), 0) << r.out;
+    // Whatever stopped the run, a file that was there is left as it was, and a
+    // failed run leaves no output of its own.
+    if (c.setup & kOut) EXPECT_EQ(get(out), "old");
+    if (c.setup & kLink) EXPECT_TRUE(fs::is_symlink(path(out)));
+    if (c.status != 0) {
+      for (const char* o : {"pic.bmp", "pic.64a", "pic.64b"})
+        if (!((c.setup & (kOut | kLink)) && out == o)) EXPECT_FALSE(has(o)) << o;
+    }
+  }
+}
+
+TEST_F(ConvTest, NamesWithFoldersAndDots) {
+  fs::create_directories(path("my.pics"));
+  Bytes pic = pic_ramp();
+  put("my.pics/sky.raw", pic);
+  progresult r = run(CONV_HRCONV, {"my.pics/sky.v2.raw"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(body(r.out), names("my.pics/sky.raw", "my.pics/sky.bmp") + "Convert successfully completed.\n");
+  EXPECT_EQ(get("my.pics/sky.bmp"), c64file(hrconv_model(pic)));
+
+  put("my.pics/sea.raw", pic);
+  r = run(CONV_MCCONV, {"./my.pics/sea.raw"});
+  EXPECT_EQ(body(r.out), names("./my.pics/sea.raw", "./my.pics/sea.bmp") + "Convert successfully completed.\n");
+  put("my.pics/sun.pcx", pcx_encode(320, 200, pic));
+  r = run(CONV_MCCONV, {"my.pics/sun.pcx"});
+  EXPECT_EQ(body(r.out), names("my.pics/sun.pcx", "my.pics/sun.bmp") + "Convert successfully completed.\n");
+  put("my.pics/moon.raw", pic);
+  r = run(CONV_MCPIX, {"my.pics/moon.a.b"});
+  EXPECT_EQ(body(r.out), names("my.pics/moon.raw", "my.pics/moon.bmp") + "Convert successfully completed.\n");
+
+  // DOS drive paths go to the drive's folder under the root.
+  fs::create_directories(root + "/c");
+  ASSERT_TRUE(file_write(root + "/c/drv.raw", pic));
+  r = run(CONV_MCCONV, {"c:/drv"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  Bytes b;
+  EXPECT_TRUE(file_read(root + "/c/drv.bmp", b));
+  EXPECT_EQ(b, c64file(mcconv_model(pic)));
+}
+
+TEST_F(ConvTest, OverlongNamesRefused) {
+  std::string longname(300, 'a');
+  std::string edge(252, 'b');  // + ".raw" is 256 characters, one too many
+  for (const char* prog : {CONV_MCCONV, CONV_MCPIX, CONV_HRCONV, CONV_ILACECONV})
+    for (const std::string& n : {longname, edge}) {
+      progresult r = run(prog, {n});
+      EXPECT_EQ(r.status, 1) << prog;
+      EXPECT_NE(r.out.find("File name too long(<=255 characters).\n"), std::string::npos) << prog << r.out;
+    }
+  // The longest name that fits works.
+  std::string fits(251, 'c');
+  put(fits + ".raw", pic_flat(255));
+  EXPECT_EQ(run(CONV_HRCONV, {fits}).status, 0);
+  EXPECT_EQ(get(fits + ".bmp"), c64file(Bytes(8000, '\xff')));
+}
+
+// A write that fails part-way (the file-size limit) leaves no partial output.
+TEST_F(ConvTest, WriteErrorRemovesPartialOutput) {
+  put("pic.raw", pic_ramp());
+  put("wide.raw", pic_random(128000, 1));
+  // The first run lays down the library's own files, which stay small.
+  run(CONV_HRCONV, {});
+  struct Case {
+    const char* prog;
+    const char* name;
+  } cases[] = {{CONV_MCCONV, "pic"}, {CONV_MCPIX, "pic"}, {CONV_HRCONV, "pic"}, {CONV_ILACECONV, "wide"}};
+  for (const Case& c : cases) {
+    progresult r = prog_run(CONV_LIMITRUN, {"5000", c.prog, c.name}, dir + "/w", root);
+    EXPECT_EQ(r.status, 1) << c.prog << r.out;
+    EXPECT_NE(r.out.find("Error while writing the output file.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("successfully"), std::string::npos) << r.out;
+    EXPECT_FALSE(has(std::string(c.name) + ".bmp"));
+    EXPECT_FALSE(has(std::string(c.name) + ".64a"));
+    EXPECT_FALSE(has(std::string(c.name) + ".64b"));
+  }
+}
+
+// The bundled sample: its raw and PCX forms make the same multicolour bitmap.
+TEST_F(ConvTest, BundledSample) {
+  Bytes raw, pcx;
+  ASSERT_TRUE(file_read(std::string(CONV_SAMPLES) + "/sample.raw", raw));
+  ASSERT_TRUE(file_read(std::string(CONV_SAMPLES) + "/sample.pcx", pcx));
+  ASSERT_EQ(raw.size(), 64000u);
+  put("sample.raw", raw);
+  EXPECT_EQ(run(CONV_MCCONV, {"sample"}).status, 0);
+  Bytes fromraw = get("sample.bmp");
+  EXPECT_EQ(fromraw.size(), 8002u);
+  EXPECT_EQ(fromraw.substr(0, 2), Bytes("\x00\x20", 2));
+  EXPECT_EQ(fromraw, c64file(mcconv_model(raw)));
+  fs::create_directories(path("p"));
+  put("p/sample.pcx", pcx);
+  EXPECT_EQ(run(CONV_MCCONV, {"p/sample.pcx"}).status, 0);
+  EXPECT_EQ(get("p/sample.bmp"), fromraw);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Helpers of the picture tests: PPM reading, PCX and BMP files built byte by byte.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "progrun.h"
+
+using bytes = std::vector<uint8_t>;
+
+inline std::string fixture(const std::string& name) {
+  return std::string(QOBOS_FIXTURES) + "/images/" + name;
+}
+
+inline bytes load_bytes(const std::string& path) {
+  std::string s;
+  if (!file_read(path, s)) return {};
+  return bytes(s.begin(), s.end());
+}
+
+inline bool save_bytes(const std::string& path, const bytes& b) {
+  return file_write(path, std::string(b.begin(), b.end()));
+}
+
+// A binary PPM (P6, maxval 255) as red, green, blue triples.
+struct ppm {
+  int w = 0, h = 0;
+  bytes rgb;
+};
+
+inline bool ppm_read(const std::string& path, ppm* out) {
+  bytes b = load_bytes(path);
+  size_t p = 0;
+  auto word = [&]() {
+    std::string s;
+    while (p < b.size() && (isspace(b[p]) || b[p] == '#')) {
+      if (b[p] == '#')
+        while (p < b.size() && b[p] != '\n') p++;
+      else
+        p++;
+    }
+    while (p < b.size() && !isspace(b[p])) s += static_cast<char>(b[p++]);
+    return s;
+  };
+  if (word() != "P6") return false;
+  out->w = std::stoi(word());
+  out->h = std::stoi(word());
+  if (word() != "255") return false;
+  p++;  // the one blank after maxval
+  size_t n = size_t(out->w) * out->h * 3;
+  if (b.size() < p + n) return false;
+  out->rgb.assign(b.begin() + long(p), b.begin() + long(p + n));
+  return true;
+}
+
+// A PCX file: 128-byte header with xmax, ymax, one plane and the line length,
+// then the given codes.
+inline bytes pcx_make(int w, int h, const bytes& codes, int bpl = -1) {
+  bytes f(128, 0);
+  f[0] = 10;
+  f[1] = 5;
+  f[2] = 1;
+  f[3] = 8;
+  f[8] = uint8_t((w - 1) & 0xFF);
+  f[9] = uint8_t((w - 1) >> 8);
+  f[10] = uint8_t((h - 1) & 0xFF);
+  f[11] = uint8_t((h - 1) >> 8);
+  f[65] = 1;
+  if (bpl < 0) bpl = w;
+  f[66] = uint8_t(bpl & 0xFF);
+  f[67] = uint8_t(bpl >> 8);
+  f.insert(f.end(), codes.begin(), codes.end());
+  return f;
+}
+
+// Run-length codes of the bytes: runs of two or more, and values of 0xC0 and over, as pairs.
+inline bytes pcx_encode(const bytes& px) {
+  bytes out;
+  for (size_t i = 0; i < px.size();) {
+    size_t n = 1;
+    while (i + n < px.size() && px[i + n] == px[i] && n < 63) n++;
+    if (n > 1 || px[i] >= 0xC0) {
+      out.push_back(uint8_t(0xC0 | n));
+      out.push_back(px[i]);
+    } else {
+      out.push_back(px[i]);
+    }
+    i += n;
+  }
+  return out;
+}
+
+inline void put32(bytes& b, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; k++) b[at + k] = uint8_t(v >> (8 * k));
+}
+inline void put16(bytes& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v);
+  b[at + 1] = uint8_t(v >> 8);
+}
+
+// A standard BMP header (54 bytes) of the given size, depth and data offset.
+inline bytes bmp_header(int32_t w, int32_t h, int bpp, uint32_t offset) {
+  bytes b(54, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(b, 10, offset);
+  put32(b, 14, 40);
+  put32(b, 18, uint32_t(w));
+  put32(b, 22, uint32_t(h));
+  put16(b, 26, 1);
+  put16(b, 28, uint32_t(bpp));
+  return b;
+}

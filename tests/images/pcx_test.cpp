@@ -1,0 +1,213 @@
+// PCX decoder: tool-made files against the tools' own decoding, run codes, bounds and results.
+#include "qobos/pcx.h"
+
+#include <gtest/gtest.h>
+
+#include "imgtest.h"
+#include "qobos/qfile.h"
+#include "qobos/qobapp.h"
+#include "qobtest.h"
+
+namespace {
+
+struct PcxTest : QobTest {
+  void SetUp() override {
+    QobTest::SetUp();
+    pcx_reset();
+  }
+  std::string write(const std::string& name, const bytes& b) {
+    EXPECT_TRUE(save_bytes(at(name), b));
+    return at(name);
+  }
+};
+
+// Files written by ImageMagick and netpbm decode to the pixels those tools decode:
+// our palette indexes looked up in the file's palette give the tools' colours.
+TEST_F(PcxTest, ToolFilesDecodeAsTheToolsDecodeThem) {
+  const char* names[] = {"pcx_nb_ramp33x17", "pcx_nb_flat130x5", "pcx_im_rose70x46",
+                         "pcx_im_odd31x19"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    ppm ref;
+    ASSERT_TRUE(ppm_read(fixture(std::string(name) + ".ppm"), &ref));
+    bytes file = load_bytes(fixture(std::string(name) + ".pcx"));
+    ASSERT_GT(file.size(), 768u);
+    const uint8_t* pal = file.data() + file.size() - 768;
+    bytes px(size_t(ref.w) * ref.h, 0xEE);
+    ASSERT_EQ(pcx_load(fixture(std::string(name) + ".pcx").c_str(), px.data(), px.size()), 0);
+    EXPECT_EQ(imgsize.w, ref.w);
+    EXPECT_EQ(imgsize.h, ref.h);
+    int bad = 0;
+    for (size_t i = 0; i < px.size(); i++)
+      for (int k = 0; k < 3; k++) bad += pal[3 * px[i] + k] != ref.rgb[3 * i + k];
+    EXPECT_EQ(bad, 0);
+  }
+}
+
+TEST_F(PcxTest, SizesOfThisAndThePreviousPicture) {
+  bytes pic(64000);
+  for (size_t i = 0; i < pic.size(); i++) pic[i] = uint8_t(i / 320);
+  std::string big = write("big.pcx", pcx_make(320, 200, pcx_encode(pic)));
+  std::string small = write("small.pcx", pcx_make(4, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  bytes out(64000 + 16, 0xEE);
+  ASSERT_EQ(pcx_load(small.c_str(), out.data(), out.size()), 0);
+  ASSERT_EQ(pcx_load(big.c_str(), out.data(), out.size()), 0);
+  EXPECT_TRUE(std::equal(pic.begin(), pic.end(), out.begin()));
+  EXPECT_EQ(out[64000], 0xEE);  // exactly 64000 bytes
+  EXPECT_EQ(imgsize.w, 320);
+  EXPECT_EQ(imgsize.h, 200);
+  EXPECT_EQ(imgsize.pw, 4);
+  EXPECT_EQ(imgsize.ph, 3);
+}
+
+TEST_F(PcxTest, RunCodes) {
+  struct { bytes codes; bytes want; } cases[] = {
+      {{0xC0, 0x55, 0x01}, {0x01}},                       // count 0: nothing, value consumed
+      {{0xC3, 0xC7}, {0xC7, 0xC7, 0xC7}},
+      {{0x3F, 0xC2, 0x00}, {0x3F, 0x00, 0x00}},
+  };
+  for (auto& c : cases) {
+    bytes out(c.want.size(), 0xEE);
+    ASSERT_EQ(pcx_decode_mem(pcx_make(int(c.want.size()), 1, c.codes).data(),
+                             128 + c.codes.size(), out.data(), out.size(), 0), 0);
+    EXPECT_EQ(out, c.want);
+  }
+  bytes codes = {0xFF, 0x07};
+  bytes out(63, 0);
+  bytes f = pcx_make(63, 1, codes);
+  ASSERT_EQ(pcx_decode_mem(f.data(), f.size(), out.data(), out.size(), 0), 0);
+  EXPECT_EQ(out, bytes(63, 7));
+}
+
+// A run past the end of the picture is cut, later runs are dropped, and a literal
+// after the picture ends the decoding; nothing lands past the picture.
+TEST_F(PcxTest, DecodingStopsAtThePictureEnd) {
+  bytes f = pcx_make(5, 2, {0xC7, 0x09, 0xC3, 0x01, 0x0C, 0xC5, 0x02});
+  bytes buf(16, 0xEE);
+  ASSERT_EQ(pcx_decode_mem(f.data(), f.size(), buf.data(), buf.size(), 0), 0);
+  EXPECT_EQ(bytes(buf.begin(), buf.begin() + 10), bytes({9, 9, 9, 9, 9, 9, 9, 1, 1, 1}));
+  EXPECT_EQ(buf[10], 0xEE);
+}
+
+TEST_F(PcxTest, ShortDataLeavesTheRestOfTheBuffer) {
+  std::string p = write("short.pcx", pcx_make(4, 4, {0xC5, 0x03, 0xC9}));  // run without value
+  bytes out(16, 0xAA);
+  ASSERT_EQ(pcx_load(p.c_str(), out.data(), out.size()), 0);
+  EXPECT_EQ(bytes(out.begin(), out.begin() + 5), bytes(5, 3));
+  EXPECT_EQ(bytes(out.begin() + 5, out.end()), bytes(11, 0xAA));
+  EXPECT_EQ(imgsize.w, 4);
+}
+
+// Odd-width files whose lines are padded to an even length: the pad is no pixel.
+TEST_F(PcxTest, PaddedLinesDropThePadByte) {
+  bytes f = pcx_make(3, 2, {1, 2, 3, 0xEE, 4, 5, 6, 0xEE}, 4);
+  bytes out(6, 0);
+  ASSERT_EQ(pcx_decode_mem(f.data(), f.size(), out.data(), out.size(), 0), 0);
+  EXPECT_EQ(out, bytes({1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(PcxTest, RefusalsLeaveBufferAndSizes) {
+  imgsize = {7, 8, 9, 10};
+  write("empty.pcx", {});
+  bytes hdr = pcx_make(320, 200, {});
+  write("header.pcx", bytes(hdr.begin(), hdr.begin() + 100));
+  write("huge.pcx", pcx_make(65536, 65536, {0xC1, 0x05}));
+  write("fits.pcx", pcx_make(10, 10, {0x05}));
+  struct { const char* name; size_t size; int rc; } cases[] = {
+      {"missing.pcx", 100, 1}, {"empty.pcx", 100, 1}, {"header.pcx", 100, 3},
+      {"huge.pcx", 1 << 20, 2}, {"fits.pcx", 99, 2},
+  };
+  for (auto& c : cases) {
+    bytes out(c.size, 0xAA);
+    EXPECT_EQ(pcx_load(at(c.name).c_str(), out.data(), out.size()), c.rc) << c.name;
+    EXPECT_EQ(out, bytes(c.size, 0xAA)) << c.name;
+    EXPECT_EQ(imgsize.w, 7);
+    EXPECT_EQ(imgsize.pw, 9);
+  }
+}
+
+// The converter build's decoder clears 64 KB and lets the palette section follow.
+TEST_F(PcxTest, Load64kDecodesPastThePictureUntilTheBufferIsFull) {
+  bytes codes = {0xC4, 0x11};  // a 2 x 2 picture
+  codes.push_back(0x0C);
+  for (int i = 0; i < 768; i++) codes.push_back(uint8_t(i % 192));  // literals only
+  std::string p = write("pal.pcx", pcx_make(2, 2, codes));
+  bytes out(kPcx64k, 0xAA);
+  ASSERT_EQ(pcx_load64k(p.c_str(), out.data(), out.size()), 0);
+  EXPECT_EQ(bytes(out.begin(), out.begin() + 5), bytes({0x11, 0x11, 0x11, 0x11, 0x0C}));
+  EXPECT_EQ(out[5 + 200], 200 % 192);
+  EXPECT_EQ(out[4 + 768 + 1], 0);  // cleared
+  EXPECT_EQ(out[65535], 0);
+
+  // A picture larger than the buffer fills it and stops there.
+  bytes big = pcx_make(1000, 1000, bytes(40000, 0xFF) /* runs of 63 x 0xFF */);
+  std::string q = write("big.pcx", big);
+  bytes exact(kPcx64k);
+  ASSERT_EQ(pcx_load64k(q.c_str(), exact.data(), exact.size()), 0);
+  EXPECT_EQ(exact, bytes(kPcx64k, 0xFF));
+  EXPECT_EQ(imgsize.w, 1000);
+}
+
+TEST_F(PcxTest, ToRawWritesThePixelsAndOptionallyThePalette) {
+  bytes pic(64000);
+  for (size_t i = 0; i < pic.size(); i++) pic[i] = uint8_t(i * 13);
+  bytes f = pcx_make(320, 200, pcx_encode(pic));
+  f.push_back(0x0C);
+  for (int i = 0; i < 768; i++) f.push_back(uint8_t(255 - i % 256));
+  std::string p = write("frame.pcx", f);
+  ASSERT_EQ(pcx_toraw(p.c_str(), at("a.raw").c_str(), 0), 0);
+  EXPECT_EQ(load_bytes(at("a.raw")), pic);
+  ASSERT_EQ(pcx_toraw(p.c_str(), at("b.raw").c_str(), 1), 0);
+  bytes withpal = pic;
+  std::copy(f.end() - 768, f.end(), withpal.end() - 768);
+  EXPECT_EQ(load_bytes(at("b.raw")), withpal);
+
+  // Fewer pixels than a palette: the length stays, the palette's first bytes fill it.
+  bytes small = pcx_make(4, 2, {1, 2, 3, 4, 5, 6, 7, 8});
+  small.push_back(0x0C);
+  for (int i = 0; i < 768; i++) small.push_back(uint8_t(i));
+  ASSERT_EQ(pcx_toraw(write("s.pcx", small).c_str(), at("s.raw").c_str(), 1), 0);
+  EXPECT_EQ(load_bytes(at("s.raw")), bytes({0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(PcxTest, ToRawFailures) {
+  write("empty.pcx", {});
+  EXPECT_EQ(pcx_toraw(at("none.pcx").c_str(), at("x.raw").c_str(), 0), 1);
+  EXPECT_FALSE(dos_exists(at("x.raw").c_str()));
+  EXPECT_EQ(pcx_toraw(at("empty.pcx").c_str(), at("e.raw").c_str(), 0), 1);
+  EXPECT_TRUE(dos_exists(at("e.raw").c_str()));
+  EXPECT_EQ(load_bytes(at("e.raw")).size(), 0u);
+  write("ok.pcx", pcx_make(2, 1, {1, 2}));
+  EXPECT_EQ(pcx_toraw(at("ok.pcx").c_str(), at("nodir/x.raw").c_str(), 0), 1);
+}
+
+TEST_F(PcxTest, PaletteIsTheLast768BytesDividedBy4) {
+  bytes f = pcx_make(2, 1, {1, 2});
+  f.push_back(0x0C);
+  for (int i = 0; i < 768; i++) f.push_back(uint8_t(i));
+  uint8_t pal[768];
+  ASSERT_EQ(pcx_palette(write("p.pcx", f).c_str(), pal), 0);
+  for (int i = 0; i < 768; i++) ASSERT_EQ(pal[i], (i & 0xFF) / 4) << i;
+  EXPECT_EQ(pcx_palette(at("none.pcx").c_str(), pal), 1);
+}
+
+// The converter build opens every picture file through the tracked handles.
+TEST_F(PcxTest, ConverterBuildTakesTrackedHandles) {
+  std::string p = write("t.pcx", pcx_make(2, 1, {1, 2}));
+  bytes out(kPcx64k);
+  uint8_t pal[768];
+  qobsys.build = kBuildStandard;
+  int before = qobstdio.handles;
+  pcx_load(p.c_str(), out.data(), out.size());
+  EXPECT_EQ(qobstdio.handles, before);
+  qobsys.build = kBuildConverter;
+  pcx_load64k(p.c_str(), out.data(), out.size());
+  EXPECT_EQ(qobstdio.handles, before + 1);
+  pcx_toraw(p.c_str(), at("t.raw").c_str(), 0);
+  EXPECT_EQ(qobstdio.handles, before + 3);
+  pcx_palette(p.c_str(), pal);
+  EXPECT_EQ(qobstdio.handles, before + 4);
+  EXPECT_EQ(qobstdio.files, 0);
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+// Runs qobprobe in both builds: start-up order, usage, system commands and the files they leave.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "progrun.h"
+
+namespace {
+
+struct Record {
+  std::string head;  // "msg1a" or "message"
+  std::string text;
+};
+
+// Splits a message file into its records; false when a byte does not fit the format.
+bool records_parse(const std::string& file, std::vector<Record>& out) {
+  size_t p = 0;
+  while (p < file.size()) {
+    size_t colon = file.find(": \"", p);
+    if (colon == std::string::npos) return false;
+    size_t end = file.find("\" \n", colon + 3);
+    // A text may hold '" \n' itself; the record ends where the next record begins.
+    while (end != std::string::npos && end + 3 < file.size() &&
+           !std::regex_search(file.substr(end + 3, 16), std::regex("^(msg[0-9a-f]+|message): \"")))
+      end = file.find("\" \n", end + 1);
+    if (end == std::string::npos) return false;
+    out.push_back({file.substr(p, colon - p), file.substr(colon + 3, end - colon - 3)});
+    p = end + 3;
+  }
+  return true;
+}
+
+// The error buffer's rule: an append is taken while the text holds <= 255 characters.
+std::string rule_append(std::string buf, const std::vector<std::string>& texts) {
+  for (const auto& t : texts)
+    if (buf.size() <= 255) buf += t;
+  return buf;
+}
+
+const char* kWait = "\nPlease wait, completing all tasks first. (Press ESC to ignore)\n";
+const char* kRelease = "Releasing system resources.\n";
+const char* kReturn = "Returning to MS-DOS ...\n";
+
+class ProgramsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { root = tmpdir_make(); }
+  void TearDown() override { tmpdir_remove(root); }
+  progresult run(const char* prog, const std::vector<std::string>& args) {
+    return prog_run(prog, args, root, root);
+  }
+  std::string slurp(const std::string& rel) {
+    std::string s;
+    file_read(root + "/" + rel, s);
+    return s;
+  }
+  std::string msb() { return slurp("c/qobos.msb"); }
+  // The shutdown record of a run: the last one, and the only one that has the shutdown lines.
+  void expect_one_shutdown_record(const std::string& tag) {
+    std::vector<Record> recs;
+    ASSERT_TRUE(records_parse(msb(), recs)) << tag << ": " << msb();
+    ASSERT_FALSE(recs.empty()) << tag;
+    int found = 0;
+    for (const auto& r : recs)
+      if (r.text.find("QOBMOUSE_OFF") != std::string::npos || r.text.find(kWait) != std::string::npos)
+        found++;
+    EXPECT_EQ(found, 1) << tag << ": " << msb();
+    const std::string& body = recs.back().text;
+    size_t wait = body.find(kWait);
+    std::string before = wait == std::string::npos ? body : body.substr(0, wait);
+    EXPECT_EQ(body, rule_append(before, {kWait, kRelease, kReturn})) << tag;
+    EXPECT_NE(before.find("QOBMOUSE_OFF"), std::string::npos) << tag << ": " << body;
+  }
+  std::string root;
+};
+
+std::string entry_lines(const char* prog, const std::vector<std::string>& args) {
+  std::string s = "entry argc=" + std::to_string(args.size() + 1) + "\nargv[0]=" + prog + "\n";
+  for (size_t i = 0; i < args.size(); i++)
+    s += "argv[" + std::to_string(i + 1) + "]=" + args[i] + "\n";
+  return s;
+}
+
+TEST_F(ProgramsTest, StandardCallsTheEntryFromTwoArgumentsOn) {
+  struct Case {
+    std::vector<std::string> args;
+    bool entry;
+  } cases[] = {{{}, false}, {{"one"}, false}, {{"one", "two"}, true},
+               {{"one", "two", "(fas)"}, true}};
+  for (const Case& c : cases) {
+    progresult r = run(QOBPROBE, c.args);
+    EXPECT_EQ(r.status, 0) << c.args.size();
+    bool called = r.out.find("entry argc=") != std::string::npos;
+    EXPECT_EQ(called, c.entry) << r.out;
+    if (c.entry) EXPECT_NE(r.out.find(entry_lines(QOBPROBE, c.args)), std::string::npos) << r.out;
+    bool usage = r.out.find("qobprobe version 1.0000 by The Probe Team.\n"
+                            "Description: Shows its arguments.\n"
+                            "Usage: qobprobe [a] [b]\n"
+                            "Arguments required = 2\n") != std::string::npos;
+    EXPECT_EQ(usage, !c.entry) << r.out;
+  }
+}
+
+TEST_F(ProgramsTest, ConverterAlwaysCallsTheEntry) {
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"one"}, {"one", "two"}}) {
+    progresult r = run(QOBPROBE_CONV, args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(entry_lines(QOBPROBE_CONV, args)), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Arguments required"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(ProgramsTest, EntryResultIsTheExitStatus) {
+  EXPECT_EQ(run(QOBPROBE, {"status7", "x"}).status, 7);
+  EXPECT_EQ(run(QOBPROBE_CONV, {"status7"}).status, 7);
+}
+
+TEST_F(ProgramsTest, StandardRunLeavesOneShutdownRecordLast) {
+  ASSERT_EQ(run(QOBPROBE, {"a", "b"}).status, 0);
+  expect_one_shutdown_record("standard");
+  std::vector<Record> recs;
+  ASSERT_TRUE(records_parse(msb(), recs));
+  EXPECT_TRUE(std::regex_match(recs.back().head, std::regex("msg[0-9a-f]+"))) << recs.back().head;
+}
+
+TEST_F(ProgramsTest, ConverterRecordsCarryNoTick) {
+  ASSERT_EQ(run(QOBPROBE_CONV, {"a"}).status, 0);
+  expect_one_shutdown_record("converter");
+  std::vector<Record> recs;
+  ASSERT_TRUE(records_parse(msb(), recs));
+  for (const auto& r : recs) EXPECT_EQ(r.head, "message");
+}
+
+TEST_F(ProgramsTest, ShutdownCalledByTheProgramRunsOnce) {
+  ASSERT_EQ(run(QOBPROBE, {"shutdown-first", "x"}).status, 0);
+  expect_one_shutdown_record("standard");
+  ASSERT_EQ(run(QOBPROBE_CONV, {"shutdown-first"}).status, 0);
+  expect_one_shutdown_record("converter");
+}
+
+TEST_F(ProgramsTest, StartupLookupsLogTheMissingGroups) {
+  ASSERT_EQ(run(QOBPROBE, {"a", "b"}).status, 0);
+  std::string cfg = slurp("c/qobos.cfg");
+  EXPECT_EQ(cfg.rfind("rem \"C:\\QOBOS.CFG\"\n"
+                      "rem \"This file was created by QOBOS, application programming interface.\"\n",
+                      0),
+            0u)
+      << cfg;
+  std::vector<Record> recs;
+  ASSERT_TRUE(records_parse(msb(), recs));
+  std::vector<std::string> groups;
+  for (size_t i = 0; i + 1 < recs.size(); i++) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(recs[i].text, m, std::regex("\\?Cannot find specified group\\((\\w+)\\)")))
+        << recs[i].text;
+    if (m[1] != "drives") groups.push_back(m[1]);
+  }
+  std::vector<std::string> want = {"shortcuts"};
+  for (int k = 0; k < 7; k++) want.push_back("preferences");
+  want.push_back("shortcuts");
+  want.push_back("shortcuts");
+  EXPECT_EQ(groups, want);
+}
+
+TEST_F(ProgramsTest, SystemCommandEndsTheRunWithoutTheEntry) {
+  for (const char* prog : {QOBPROBE, QOBPROBE_CONV}) {
+    for (const char* cmd : {"version?", "copyright?", "ver?", "system?", "config?", "memorytest?",
+                            "memorytest2?", "vmsb?", "delmsb?"}) {
+      progresult r = run(prog, {cmd});
+      EXPECT_EQ(r.status, 0) << prog << " " << cmd;
+      EXPECT_EQ(r.out.find("entry argc="), std::string::npos) << prog << " " << cmd << r.out;
+      EXPECT_EQ(r.out.find("Arguments required"), std::string::npos) << cmd;
+    }
+  }
+}
+
+TEST_F(ProgramsTest, CommandsOfOtherModulesReachTheEntry) {
+  for (const char* cmd : {"viewraw?", "viewpcx?", "rmcaps?", "syshelp?", "cat?", "page?"}) {
+    progresult r = run(QOBPROBE, {cmd, "missing.raw"});
+    EXPECT_NE(r.out.find("entry argc=3"), std::string::npos) << cmd << r.out;
+  }
+}
+
+TEST_F(ProgramsTest, VersionReportSafeModeThenOk) {
+  for (bool conv : {false, true}) {
+    const char* prog = conv ? QOBPROBE_CONV : QOBPROBE;
+    tmpdir_remove(root);
+    root = tmpdir_make();
+    progresult r = run(prog, {"version?"});
+    const std::string& o = r.out;
+    EXPECT_NE(o.find(conv ? "QOBOS version 0.6204, (C) 1999 The Probe Team\n"
+                          : "QOBOS version 0.6205, (C) 1999 The Probe Team\n"),
+              std::string::npos)
+        << o;
+    EXPECT_NE(o.find(std::string("Application main file: ") + prog + ", size: "), std::string::npos);
+    EXPECT_NE(o.find(conv ? "Flags defined: novidra.\n" : "Flags defined: novidra,probe.\n"),
+              std::string::npos)
+        << o;
+    EXPECT_NE(o.find("Maximum size of video buffer: 1875 kilobytes.\n"), std::string::npos);
+    EXPECT_NE(o.find("Remaining physical memory = "), std::string::npos);
+    EXPECT_NE(o.find("Configuration state [SAFEMODE].\n"
+                     "Warning: Current configuration is so called safemode configuration,\n"),
+              std::string::npos)
+        << o;
+    EXPECT_NE(o.find("You are currently using drive C:\n"), std::string::npos);
+    EXPECT_EQ(o.find("fchksum32(argv[0])=0x") != std::string::npos, !conv) << o;
+
+    // Without the marker line the configuration counts as a real one.
+    std::string cfg = slurp("c/qobos.cfg");
+    size_t marker = cfg.find(">>>");
+    ASSERT_NE(marker, std::string::npos) << cfg;
+    size_t start = cfg.rfind('\n', marker);
+    start = start == std::string::npos ? 0 : start + 1;
+    size_t end = cfg.find('\n', marker);
+    cfg.erase(start, end == std::string::npos ? std::string::npos : end - start + 1);
+    ASSERT_TRUE(file_write(root + "/c/qobos.cfg", cfg));
+    r = run(prog, {"version?"});
+    EXPECT_NE(r.out.find("Configuration state [OK].\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("SAFEMODE"), std::string::npos);
+    EXPECT_NE(r.out.find("exist, size=" + std::to_string(cfg.size()) + " bytes.\n"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
+// The probe under a name of its own in the test folder, so its number file lands there too.
+class NumberFileTest : public ProgramsTest {
+ protected:
+  void SetUp() override {
+    ProgramsTest::SetUp();
+    prog = root + "/probe.exe";
+    ASSERT_EQ(symlink(QOBPROBE, prog.c_str()), 0);
+  }
+  std::string prog;
+};
+
+TEST_F(NumberFileTest, ConfigWritesTheNumbers) {
+  progresult r = prog_run(prog, {"config?", "5", "300", "7"}, root, root);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Application successfully configured (" + root + "/probe.cfg).\n"),
+            std::string::npos)
+      << r.out;
+  std::string want = "5 44 7 ";
+  for (int k = 3; k < 255; k++) want += "0 ";
+  EXPECT_EQ(slurp("probe.cfg"), want);
+
+  // The next start reads them back; "config?" alone shows them.
+  r = prog_run(prog, {"config?"}, root, root);
+  EXPECT_NE(r.out.find("QOBOS internal configurating utility\n"
+                       "Usage: program.exe config? [argument1] [argument2] ...\n"
+                       "Decimal dump of file \"" + root + "/probe.cfg\":\n5>44>7>0>"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("0>\n*End of dump*\n"), std::string::npos);
+  EXPECT_EQ(slurp("probe.cfg"), want);
+}
+
+TEST_F(NumberFileTest, ConfigAloneWithoutNumberFile) {
+  progresult r = prog_run(prog, {"configure?"}, root, root);
+  EXPECT_NE(r.out.find("QOBOS internal configurating utility\n"
+                       "Usage: program.exe config? [argument1] [argument2] ...\n"
+                       "No configuration file found for current application, OK.\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(NumberFileTest, ConfigFailuresKeepTheFile) {
+  file_write(root + "/probe.cfg", "1 2 3 ");
+  progresult r = prog_run(prog, {"config?", "9", "ten"}, root, root);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("successfully"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"ten\" is not a number"), std::string::npos) << r.out;
+  EXPECT_EQ(slurp("probe.cfg"), "1 2 3 ");
+}
+
+TEST_F(NumberFileTest, ConfigReportsAFileThatCannotBeWritten) {
+  ASSERT_EQ(mkdir((root + "/probe.cfg").c_str(), 0755), 0);
+  progresult r = prog_run(prog, {"config?", "1"}, root, root);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("successfully"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Couldn't write the configuration file (" + root + "/probe.cfg)"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(NumberFileTest, NumberFileWithBadWordsStillStarts) {
+  file_write(root + "/probe.cfg", std::string("7 x ") + std::string(5000, '9') + " -3");
+  progresult r = prog_run(prog, {"a", "b"}, root, root);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("entry argc=3"), std::string::npos);
+}
+
+TEST_F(ProgramsTest, ShortProgramNameFormsDotCfg) {
+  std::string prog = root + "/p";
+  ASSERT_EQ(symlink(QOBPROBE, prog.c_str()), 0);
+  progresult r = prog_run("p", {"config?", "3"}, root, root, nullptr, {"PATH=" + root});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Application successfully configured (.cfg).\n"), std::string::npos) << r.out;
+  EXPECT_EQ(slurp(".cfg").rfind("3 0 ", 0), 0u);
+}
+
+TEST_F(ProgramsTest, MemoryTestPasses) {
+  for (const char* cmd : {"memorytest?", "memorytest2?"}) {
+    progresult r = run(QOBPROBE, {cmd});
+    EXPECT_NE(r.out.find("Testing memory ...\rMemory test completed - Memory working fine.\n"),
+              std::string::npos)
+        << cmd << r.out;
+  }
+}
+
+TEST_F(ProgramsTest, LogtoTakesTheConsoleText) {
+  progresult r = run(QOBPROBE, {"version?", "(logto)", "log.txt"});
+  EXPECT_EQ(r.status, 0);
+  std::string log = slurp("log.txt");
+  EXPECT_NE(log.find("Configuration state [SAFEMODE]."), std::string::npos) << log;
+  EXPECT_EQ(r.out.find("Configuration state"), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramsTest, LogtoAsLastArgumentHasNoEffect) {
+  progresult r = run(QOBPROBE, {"version?", "(logto)"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Configuration state [SAFEMODE]."), std::string::npos) << r.out;
+}
+
+TEST_F(ProgramsTest, VmsbShowsTheMessageFileWithoutAShell) {
+  // A name a shell would act on: the runner must take it as plain text.
+  progresult r = run(QOBPROBE, {"vmsb?", "$(touch pwned)"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("?Cannot find specified group(preferences)"), std::string::npos) << r.out;
+  std::string dummy;
+  EXPECT_FALSE(file_read(root + "/c/qobosmsb.tmp", dummy));
+  EXPECT_FALSE(file_read(root + "/pwned", dummy));
+}
+
+TEST_F(ProgramsTest, DelmsbMovesACompleteCopyToTheTrashcan) {
+  progresult r = run(QOBPROBE, {"delmsb?"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("DELMSB? = Delete Message Buffer\nQOBOS.MSB -> Trashcan\n"),
+            std::string::npos)
+      << r.out;
+  std::string trash = slurp("c/trashcan/qobos.msb");
+  EXPECT_NE(trash.find("?Cannot find specified group("), std::string::npos) << trash;
+  // Only this run's shutdown record was written after the move.
+  std::vector<Record> recs;
+  ASSERT_TRUE(records_parse(msb(), recs));
+  ASSERT_EQ(recs.size(), 1u) << msb();
+  EXPECT_NE(recs[0].text.find(kWait), std::string::npos);
+}
+
+TEST_F(ProgramsTest, DelmsbKeepsTheFileWhenTheCopyIsDeclined) {
+  ASSERT_EQ(mkdir((root + "/c").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((root + "/c/trashcan").c_str(), 0755), 0);
+  ASSERT_TRUE(file_write(root + "/c/trashcan/qobos.msb", "older messages\n"));
+  progresult r = run(QOBPROBE, {"delmsb?"});  // standard input closed: the question is answered no
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(slurp("c/trashcan/qobos.msb"), "older messages\n");
+  EXPECT_NE(r.out.find("the file is kept"), std::string::npos) << r.out;
+  std::string m = msb();
+  EXPECT_NE(m.find("?Cannot find specified group("), std::string::npos) << m;
+
+  std::string yes = "y";
+  r = prog_run(QOBPROBE, {"delmsb?"}, root, root, &yes);
+  EXPECT_EQ(r.out.find("the file is kept"), std::string::npos) << r.out;
+  EXPECT_NE(slurp("c/trashcan/qobos.msb").find("?Cannot find specified group("), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// A program on the library whose entry function shows what it received.
+#include <cstdio>
+#include <cstring>
+
+#include "qobos.h"
+
+#ifdef QOBPROBE_CONVERTER
+const appinfo qob_appinfo = {"qobprobe converter", 1.0, "The Probe Team", "(undefined)",
+                             "(undefined)", 0, "novidra,", kBuildConverter};
+#else
+const appinfo qob_appinfo = {"qobprobe", 1.0, "The Probe Team", "Shows its arguments.",
+                             "qobprobe [a] [b]", 2, "novidra,probe,", kBuildStandard};
+#endif
+
+static int qobprobe_main(int argc, char** argv) {
+  printf("entry argc=%d\n", argc);
+  for (int i = 0; i < argc; i++) printf("argv[%d]=%s\n", i, argv[i]);
+  // "shutdown-first": the program ends the runtime itself; the later calls must do nothing.
+  if (argc > 1 && strcmp(argv[1], "shutdown-first") == 0) qobapp_shutdown();
+  if (argc > 1 && strcmp(argv[1], "status7") == 0) return 7;
+  return 0;
+}
+
+int qob_appmain(int argc, char** argv) { return qobprobe_main(argc, argv); }

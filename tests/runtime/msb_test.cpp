@@ -1,0 +1,97 @@
+// Message-file records in both builds and the error buffer's 255-character rule.
+#include "qobos/msb.h"
+
+#include <string>
+
+#include "platform_test.h"
+#include "progrun.h"
+#include "qobos/qobapp.h"
+#include "qobos/tm.h"
+#include "qobtest.h"
+
+class MsbTest : public QobTest {
+ protected:
+  std::string msb() {
+    std::string s;
+    file_read(at("c/qobos.msb"), s);
+    return s;
+  }
+};
+
+TEST_F(MsbTest, RecordFormatStandard) {
+  struct Case {
+    int tick;
+    const char* text;
+    const char* record;
+  } cases[] = {
+      {0, "", "msg0: \"\" \n"},
+      {26, "abc", "msg1a: \"abc\" \n"},
+      {0x12345, "two\nlines \"quoted\" 100%s", "msg12345: \"two\nlines \"quoted\" 100%s\" \n"},
+  };
+  for (const Case& c : cases) {
+    file_write(at("c/qobos.msb"), "");
+    systemtimer.counter9 = c.tick;
+    EXPECT_EQ(msb_write(c.text), 0);
+    EXPECT_EQ(msb(), c.record) << c.text;
+  }
+}
+
+TEST_F(MsbTest, RecordFormatConverterHasNoTick) {
+  qobsys.build = kBuildConverter;
+  systemtimer.counter9 = 26;
+  EXPECT_EQ(msb_write("abc"), 0);
+  EXPECT_EQ(msb(), "message: \"abc\" \n");
+}
+
+TEST_F(MsbTest, RecordsAppendAndNeverTruncate) {
+  file_write(at("c/qobos.msb"), "older run\n");
+  msb_write("a");
+  msb_write("b");
+  EXPECT_EQ(msb(), "older run\nmsg0: \"a\" \nmsg0: \"b\" \n");
+}
+
+TEST_F(MsbTest, UnopenableFileDropsTheRecord) {
+  file_write(at("c/qobos.msb"), "kept\n");
+  pc_fail_path("c:/qobos.msb", false, true);
+  EXPECT_EQ(msb_write("lost"), -1);
+  EXPECT_EQ(msb(), "kept\n");
+}
+
+TEST_F(MsbTest, ErrorBufferRuleAtTheLimit) {
+  std::string s255(255, 'x'), s256(256, 'y');
+  msb_erradd(s255.c_str());
+  msb_erradd("and one more text of any length");
+  EXPECT_EQ(std::string(errbuf.text), s255 + "and one more text of any length");
+  msb_erradd("dropped");
+  EXPECT_EQ(std::string(errbuf.text), s255 + "and one more text of any length");
+
+  msb_reset();
+  msb_erradd(s256.c_str());
+  msb_erradd("dropped");
+  EXPECT_EQ(std::string(errbuf.text), s256);
+}
+
+TEST_F(MsbTest, ErrorBufferCutsAnAppendToFit) {
+  std::string huge(kErrBufSize * 2, 'z');
+  msb_erradd("a");
+  msb_erradd(huge.c_str());
+  EXPECT_EQ(std::string(errbuf.text).size(), static_cast<size_t>(kErrBufSize - 1));
+  EXPECT_EQ(errbuf.text[0], 'a');
+}
+
+TEST_F(MsbTest, FlushWritesOneRecordAndKeepsTheBuffer) {
+  msb_erradd("line 1\n");
+  msb_erradd("line 2\n");
+  EXPECT_EQ(msb_errflush(), 0);
+  EXPECT_EQ(msb(), "msg0: \"line 1\nline 2\n\" \n");
+  EXPECT_EQ(std::string(errbuf.text), "line 1\nline 2\n");
+}
+
+static int answer42() { return 42; }
+
+TEST_F(MsbTest, LogcallRecordsTheAddressThenCalls) {
+  EXPECT_EQ(qobapp_logcall(answer42), 42);
+  std::string s = msb();
+  EXPECT_EQ(s.rfind("msg0: \"CALLING 0x", 0), 0u) << s;
+  EXPECT_NE(s.find("\n\" \n"), std::string::npos);
+}

@@ -1,0 +1,259 @@
+// Number file, flag pass, command dispatch, run-once shutdown, presence probe and memory figures.
+#include "qobos/qobapp.h"
+
+#include <string>
+#include <vector>
+
+#include "platform_test.h"
+#include "progrun.h"
+#include "qobos/inst.h"
+#include "qobos/msb.h"
+#include "qobtest.h"
+
+class QobappTest : public QobTest {
+ protected:
+  // Runs the flag and command pass over a copy of the words.
+  void syscmd(std::vector<std::string> words) {
+    store_ = std::move(words);
+    argv_.clear();
+    for (auto& w : store_) argv_.push_back(w.data());
+    argv_.push_back(nullptr);
+    qobapp_syscmd(static_cast<int>(store_.size()), argv_.data());
+  }
+  std::string slurp(const std::string& rel) {
+    std::string s;
+    file_read(at(rel), s);
+    return s;
+  }
+  void use_numberfile(const char* name) { snprintf(appcfg.name, sizeof appcfg.name, "%s", name); }
+
+ private:
+  std::vector<std::string> store_;
+  std::vector<char*> argv_;
+};
+
+TEST_F(QobappTest, NumberFileNameReplacesTheLastFourCharacters) {
+  struct Case {
+    std::string argv0, name;
+  } cases[] = {
+      {"c:\\qobos\\volp.exe", "c:\\qobos\\volp.cfg"},
+      {"/usr/local/bin/mcconv", "/usr/local/bin/mc.cfg"},
+      {"abcd", ".cfg"},
+      {"abc", ".cfg"},  // shorter than the cut: nothing of it is kept
+      {"", ".cfg"},
+      {std::string(251, 'p') + ".exe", ""},  // would not fit: no number file at all
+      {std::string(247, 'p') + ".exe", std::string(247, 'p') + ".cfg"},
+  };
+  for (const Case& c : cases) {
+    qobapp_appcfg_name(c.argv0.c_str());
+    EXPECT_EQ(std::string(appcfg.name), c.name) << c.argv0;
+  }
+  qobapp_appcfg_name(nullptr);
+  EXPECT_EQ(std::string(appcfg.name), ".cfg");
+}
+
+TEST_F(QobappTest, NumberFileReadsLowBytesUpTo256Numbers) {
+  struct Case {
+    std::string text;
+    std::vector<int> want;  // entries 0.. ; the rest must be 0
+  } cases[] = {
+      {"5 44 7 ", {5, 44, 7}},
+      {"1\n2\r\n\t3", {1, 2, 3}},
+      {"300 256 4294967295 4294967296 99999999999999999999", {44, 0, 255, 0, 0}},
+      {"-1 +2", {255, 2}},
+      {"1 2 x 4", {1, 2}},           // a word that is no number ends the reading
+      {"1 2 3abc 4", {1, 2}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    appcfg = {};
+    use_numberfile("prog.cfg");
+    file_write(at("prog.cfg"), c.text);
+    EXPECT_EQ(qobapp_appcfg_read(), 0) << c.text;
+    for (int k = 0; k < kAppCfgEntries; k++) {
+      int want = k < static_cast<int>(c.want.size()) ? c.want[k] : 0;
+      EXPECT_EQ(appcfg.table[k], want) << c.text << " entry " << k;
+    }
+  }
+}
+
+TEST_F(QobappTest, NumberFileStopsAt256Numbers) {
+  std::string text;
+  for (int k = 0; k < 300; k++) text += std::to_string(k < 256 ? 1 : 9) + " ";
+  file_write(at("prog.cfg"), text);
+  use_numberfile("prog.cfg");
+  EXPECT_EQ(qobapp_appcfg_read(), 0);
+  for (int k = 0; k < kAppCfgEntries; k++) EXPECT_EQ(appcfg.table[k], 1) << k;
+}
+
+TEST_F(QobappTest, NumberFileMissingOrUnnamed) {
+  use_numberfile("none.cfg");
+  EXPECT_EQ(qobapp_appcfg_read(), 1);
+  appcfg.name[0] = 0;
+  EXPECT_EQ(qobapp_appcfg_read(), 1);
+  EXPECT_EQ(qobapp_appcfg_write(), 1);
+}
+
+TEST_F(QobappTest, NumberFileWritesEntries0To254) {
+  use_numberfile("prog.cfg");
+  appcfg.table[0] = 5;
+  appcfg.table[1] = 44;
+  appcfg.table[254] = 9;
+  appcfg.table[255] = 77;  // never written
+  ASSERT_EQ(qobapp_appcfg_write(), 0);
+  std::string want = "5 44 ";
+  for (int k = 2; k < 254; k++) want += "0 ";
+  want += "9 ";
+  EXPECT_EQ(slurp("prog.cfg"), want);
+
+  appcfg = {};
+  use_numberfile("prog.cfg");
+  ASSERT_EQ(qobapp_appcfg_read(), 0);
+  EXPECT_EQ(appcfg.table[1], 44);
+  EXPECT_EQ(appcfg.table[254], 9);
+  EXPECT_EQ(appcfg.table[255], 0);
+}
+
+TEST_F(QobappTest, NumberFileWriteFailureIsReported) {
+  use_numberfile("prog.cfg");
+  pc_fail_path("prog.cfg", false, true);
+  EXPECT_EQ(qobapp_appcfg_write(), 1);
+  pc_reset();
+  pc_set_freespace(10);  // the file is created, its numbers do not fit
+  EXPECT_EQ(qobapp_appcfg_write(), 1);
+}
+
+TEST_F(QobappTest, FlagPass) {
+  struct Case {
+    std::vector<std::string> words;
+    int logtomsb, fas, makingmovie;
+  } cases[] = {
+      {{"prog", "(logtomsb)"}, 255, 0, 0},
+      {{"prog", "a", "(fas)", "b"}, 0, 255, 0},
+      {{"prog", "x", "y", "(makingmovie)"}, 0, 0, 1},
+      {{"(fas)", "x"}, 0, 255, 0},           // argv[0] is compared too
+      {{"(fas)"}, 0, 0, 0},                  // no argument after the name: no flags
+      {{"prog", "(FAS)", "(fas "}, 0, 0, 0}, // exact and case-sensitive
+  };
+  for (const Case& c : cases) {
+    sysflags = {};
+    syscmd(c.words);
+    EXPECT_EQ(sysflags.logtomsb, c.logtomsb) << c.words[1 % c.words.size()];
+    EXPECT_EQ(sysflags.fas, c.fas);
+    EXPECT_EQ(sysflags.makingmovie, c.makingmovie);
+    EXPECT_EQ(sysflags.handled, 0);
+  }
+}
+
+TEST_F(QobappTest, LogtoOpensTheFollowingArgument) {
+  syscmd({"prog", "(logto)", "log.txt", "x"});
+  EXPECT_EQ(sysflags.logto, 255);
+  ASSERT_NE(sysflags.logtofile, nullptr);
+  fputs("captured", sysflags.logtofile);
+  EXPECT_EQ(qobapp_logto_close(), 0);
+  EXPECT_EQ(sysflags.logto, 0);
+  EXPECT_EQ(sysflags.logtofile, nullptr);
+  EXPECT_EQ(slurp("log.txt"), "captured");
+  EXPECT_EQ(qobapp_logto_close(), 0);  // nothing open: nothing to do
+}
+
+TEST_F(QobappTest, LogtoWithoutUsableFileHasNoEffect) {
+  syscmd({"prog", "x", "(logto)"});
+  EXPECT_EQ(sysflags.logto, 0);
+  EXPECT_EQ(sysflags.logtofile, nullptr);
+  syscmd({"prog", "(logto)", "no/such/folder/log.txt"});
+  EXPECT_EQ(sysflags.logto, 0);
+  EXPECT_EQ(sysflags.logtofile, nullptr);
+}
+
+TEST_F(QobappTest, CommandsLeftToOtherModulesAreNotHandled) {
+  for (const char* c : {"viewraw?", "viewraw?(gs16)", "viewraw?(vgapalette)", "viewpcx?", "rmcaps?",
+                        "syshelp?", "systemhelp?", "cat?", "page?", "Version?", "version", "x"}) {
+    sysflags = {};
+    syscmd({"prog", c, "file"});
+    EXPECT_EQ(sysflags.handled, 0) << c;
+  }
+}
+
+TEST_F(QobappTest, ConfigStoresLowBytesAndWritesTheFile) {
+  use_numberfile("prog.cfg");
+  syscmd({"prog", "config?", "5", "300", "7"});
+  EXPECT_EQ(sysflags.handled, 255);
+  EXPECT_EQ(appcfg.table[0], 5);
+  EXPECT_EQ(appcfg.table[1], 44);
+  EXPECT_EQ(appcfg.table[2], 7);
+  std::string s = slurp("prog.cfg");
+  EXPECT_EQ(s.rfind("5 44 7 0 ", 0), 0u);
+  EXPECT_EQ(s.size(), 255u * 2 + 4);  // "44 " and two more digits than "0 "
+}
+
+TEST_F(QobappTest, ConfigWithAWordThatIsNoNumberChangesNothing) {
+  use_numberfile("prog.cfg");
+  file_write(at("prog.cfg"), "1 2 3 ");
+  ASSERT_EQ(qobapp_appcfg_read(), 0);
+  syscmd({"configure?", "configure?", "9", "many"});
+  EXPECT_EQ(sysflags.handled, 255);
+  EXPECT_EQ(appcfg.table[0], 1);
+  EXPECT_EQ(slurp("prog.cfg"), "1 2 3 ");
+}
+
+TEST_F(QobappTest, ShutdownRunsOnce) {
+  qobapp_shutdown();
+  std::string first = slurp("c/qobos.msb");
+  EXPECT_NE(first.find("Releasing system resources.\nReturning to MS-DOS ...\n\" \n"),
+            std::string::npos)
+      << first;
+  qobapp_shutdown();
+  EXPECT_EQ(slurp("c/qobos.msb"), first);
+}
+
+TEST_F(QobappTest, ShutdownClosesTheLogtoFile) {
+  ASSERT_NE(qobapp_logto_open("log.txt"), nullptr);
+  qobapp_shutdown();
+  EXPECT_EQ(sysflags.logto, 0);
+  EXPECT_EQ(sysflags.logtofile, nullptr);
+}
+
+TEST_F(QobappTest, PresenceProbeFindsNobodyAndLeavesByteZero) {
+  for (qobbuild b : {kBuildStandard, kBuildConverter}) {
+    qobsys.build = b;
+    uint32_t area = b == kBuildStandard ? kInstArea : kInstAreaConverter;
+    pc_mem_write(area, {0x41, 0x07});
+    EXPECT_EQ(inst_probe(), 1);
+    EXPECT_EQ(pc_mem_read(area, 2), (std::vector<uint8_t>{0, 0x07}));
+  }
+}
+
+TEST_F(QobappTest, HeartbeatAnswersOnlyAClearedByte) {
+  pc_mem_write(kInstArea, {0, 9});
+  inst_heartbeat();
+  EXPECT_EQ(pc_mem_read(kInstArea, 2), (std::vector<uint8_t>{255, 9}));
+  pc_mem_write(kInstArea, {7});
+  inst_heartbeat();
+  EXPECT_EQ(pc_mem_read(kInstArea, 1), (std::vector<uint8_t>{7}));
+}
+
+TEST_F(QobappTest, MemoryFiguresComeFromThePlatform) {
+  pc_set_freemem(3u << 20, 1u << 20);
+  EXPECT_EQ(qobapp_memfree(), 3u << 20);
+  EXPECT_EQ(qobapp_memlargest(), 1u << 20);
+}
+
+TEST_F(QobappTest, MemoryTestsAreCarriedOut) {
+  pc_set_freemem(64 * 4096, 64 * 4096);
+  for (const char* c : {"memorytest?", "memorytest2?"}) {
+    sysflags = {};
+    syscmd({"prog", c});
+    EXPECT_EQ(sysflags.handled, 255) << c;
+    EXPECT_EQ(qobapp_memlargest(), 64u * 4096) << "the tested block is given back";
+  }
+}
+
+TEST_F(QobappTest, ZeroWritesCountBytes) {
+  unsigned char b[6] = {1, 2, 3, 4, 5, 6};
+  qobapp_zero(0, b);
+  qobapp_zero(-3, b);
+  EXPECT_EQ(b[0], 1);
+  qobapp_zero(4, b + 1);
+  EXPECT_EQ(std::vector<unsigned char>(b, b + 6), (std::vector<unsigned char>{1, 0, 0, 0, 0, 6}));
+}

@@ -1,0 +1,346 @@
+// volp program runs: byte-exact VOLP files, the probe and report lines, and bad input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "progrun.h"
+#include "volpmodel.h"
+
+namespace {
+
+struct VolpProgTest : ::testing::Test {
+  std::string cwd, root;
+
+  void SetUp() override {
+    cwd = tmpdir_make();
+    root = tmpdir_make();
+  }
+  void TearDown() override {
+    tmpdir_remove(cwd);
+    tmpdir_remove(root);
+  }
+  void put(const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(cwd + "/" + name).parent_path());
+    ASSERT_TRUE(file_write(cwd + "/" + name, bytes)) << name;
+  }
+  progresult run(const std::vector<std::string>& args) {
+    return prog_run(VOLP_PROGRAM, args, cwd, root);
+  }
+  std::string out(const std::string& name) {
+    std::string s;
+    EXPECT_TRUE(file_read(cwd + "/" + name, s)) << name << " was not written";
+    return s;
+  }
+  bool exists(const std::string& name) { return std::filesystem::exists(cwd + "/" + name); }
+};
+
+// Reads the file back and checks every frame covers exactly 4000 bytes.
+std::vector<vbytes> frames_of(const std::string& file) {
+  std::vector<vbytes> frames;
+  std::string why;
+  EXPECT_TRUE(stream_read(file, &frames, &why)) << why;
+  return frames;
+}
+
+std::string hex_of(const std::string& s) {
+  std::string h;
+  char b[4];
+  for (unsigned char c : s) {
+    snprintf(b, sizeof b, "%02x ", c);
+    h += b;
+  }
+  return h;
+}
+
+greypic gradient(int w, int h, int phase) {
+  greypic p;
+  p.w = w;
+  p.h = h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p.px.push_back((uint8_t)((x * 255 / (w - 1) + y + phase) & 0xFF));
+  return p;
+}
+
+// A flat picture with a bright block that moves with the phase.
+greypic shapes(int phase) {
+  greypic p = grey_flat(320, 200, 40);
+  for (int y = 50; y < 120; ++y)
+    for (int x = 20 + phase * 16; x < 90 + phase * 16; ++x) p.px[(size_t)y * 320 + x] = 230;
+  for (int y = 150; y < 190; ++y)
+    for (int x = 0; x < 320; ++x) p.px[(size_t)y * 320 + x] = (uint8_t)(x * 3 % 256);
+  return p;
+}
+
+const vbytes kBlack(64000, 0);
+
+vbytes model_of(const greypic& p, bool dither) {
+  return model_frame(model_canvas(p, 0, 0, 320, 200, kBlack), dither);
+}
+
+TEST_F(VolpProgTest, BlackFrameGivesHandDerivedFile) {
+  put("pic0.pcx", pcx_make(grey_flat(320, 200, 0)));
+  progresult r = run({"pic", "out.anm"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::string expect = {0x00, 0x40, 0x00, 0x53};
+  for (int i = 0; i < 15; ++i) expect += "\x54\xFA";
+  expect += std::string("\x54\xF9\x00", 3) + "SS";
+  EXPECT_EQ(hex_of(out("out.anm")), hex_of(expect));
+  EXPECT_NE(r.out.find("VOLP ** Creating animation file from PCX/BMP file(s) ** Options: "
+                       "MAXI = 0, DITHER = 1."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("pic0.pcx [check]\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pic0.pcx [add]\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("pic1.pcx [add]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("** Result **\nFile: out, size=39 bytes, 0 kb, 0 blocks.\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(VolpProgTest, WhiteThenBlackFramesGiveHandDerivedCodes) {
+  put("pic0.pcx", pcx_make(grey_flat(320, 200, 255)));
+  put("pic1.pcx", pcx_make(grey_flat(320, 200, 255)));
+  put("pic2.pcx", pcx_make(grey_flat(320, 200, 0)));
+  progresult r = run({"pic", "out.anm", "#d0"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::string white = "S", same = "S", black = "S";
+  for (int i = 0; i < 15; ++i) white += "\x56\xFF\xFF";
+  white += "\x56\xAD\xFF\xFF\xFF";
+  for (int i = 0; i < 15; ++i) same += "\x54\xFA";
+  same += std::string("\x54\xF9\xFF");
+  for (int i = 0; i < 15; ++i) black += std::string("\x56\xFF\x00", 3);
+  black += std::string("\x56\xAD\x00\x00\x00", 5);
+  EXPECT_EQ(hex_of(out("out.anm")), hex_of(std::string("\x00\x40\x00", 3) + white + same + black +
+                                           "SS"));
+  EXPECT_NE(r.out.find("File: out, size=" + std::to_string(3 + 51 + 34 + 51 + 2) +
+                       " bytes, 0 kb, 0 blocks."),
+            std::string::npos)
+      << r.out;
+}
+
+// Series checked against the model, file by file.
+TEST_F(VolpProgTest, SeriesMatchModel) {
+  struct seriescase {
+    const char* what;
+    std::vector<std::string> opts;
+    int force;
+    bool dither;
+    uint8_t fill;
+    bool bmp8, bmp24;
+  };
+  const seriescase cases[] = {
+      {"gradient, dithered", {}, 0, true, 0, false, false},
+      {"gradient, no dither", {"#d0"}, 0, false, 0, false, false},
+      {"forced runs", {"#f3", "#d0"}, 3, false, 0, false, false},
+      {"fill byte", {"#g1f"}, 0, true, 0x1F, false, false},
+      {"8-bit BMP series", {}, 0, true, 0, true, false},
+      {"24-bit BMP series", {"#d0"}, 0, false, 0, false, true},
+  };
+  for (const seriescase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(cwd);
+    std::filesystem::create_directories(cwd);
+    std::vector<vbytes> frames;
+    for (int i = 0; i < 4; ++i) {
+      greypic p = i % 2 ? shapes(i) : gradient(320, 200, i * 9);
+      std::string name = "frames/pic" + std::to_string(i);
+      if (c.bmp8)
+        put(name + ".bmp", bmp8_make(p));
+      else if (c.bmp24)
+        put(name + ".bmp", bmp24_make(p));
+      else
+        put(name + ".pcx", pcx_make(p));
+      frames.push_back(model_of(p, c.dither));
+    }
+    std::vector<std::string> args = {"frames/pic", "anim.vol"};
+    args.insert(args.end(), c.opts.begin(), c.opts.end());
+    progresult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string file = out("anim.vol");
+    EXPECT_EQ(file, model_file(frames, c.force, c.fill));
+    std::vector<vbytes> back = frames_of(file);
+    EXPECT_EQ(back.size(), 4u);
+    if (c.force == 0) EXPECT_EQ(back, frames);
+    if (c.bmp8 || c.bmp24) {
+      EXPECT_NE(r.out.find("frames/pic0.pcx [check]\nframes/pic0.bmp [check]\n"),
+                std::string::npos)
+          << r.out;
+      EXPECT_NE(r.out.find("frames/pic3.bmp [add]"), std::string::npos) << r.out;
+    }
+  }
+}
+
+TEST_F(VolpProgTest, BeginNumberAndNameStyle) {
+  for (int i = 4; i < 8; ++i) {
+    char name[32];
+    snprintf(name, sizeof name, "pic%04d.pcx", i);
+    put(name, pcx_make(shapes(i - 4)));
+  }
+  progresult r = run({"pic", "out.anm", "#n1", "#b5"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("pic0005.pcx [check]\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("pic0004.pcx [add]"), std::string::npos) << r.out;
+  std::vector<vbytes> expect = {model_of(shapes(1), true), model_of(shapes(2), true),
+                                model_of(shapes(3), true)};
+  EXPECT_EQ(out("out.anm"), model_file(expect, 0, 0));
+}
+
+TEST_F(VolpProgTest, PictureOptions) {
+  // Two colours, maximise and zoom, each against the model's canvas.
+  greypic dim = gradient(320, 200, 0);
+  for (uint8_t& b : dim.px) b = (uint8_t)(b / 4);
+  put("pic0.pcx", pcx_make(dim));
+  put("pic1.pcx", pcx_make(dim));
+  struct optcase {
+    std::vector<std::string> opts;
+    int zoom;
+    bool twocols, maxi;
+  };
+  const optcase cases[] = {{{"#2cols"}, 0, true, false},
+                           {{"#m1"}, 0, false, true},
+                           {{"#z20"}, 20, false, false},
+                           {{"#2COLS"}, 0, false, false}};
+  for (const optcase& c : cases) {
+    std::vector<std::string> args = {"pic", "out.anm"};
+    args.insert(args.end(), c.opts.begin(), c.opts.end());
+    progresult r = run(args);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<vbytes> expect;
+    int x1 = 0, y1 = 0, x2 = 320, y2 = 200;
+    for (int i = 0; i < 2; ++i) {
+      vbytes canvas = model_canvas(dim, x1, y1, x2, y2, kBlack);
+      if (c.twocols)
+        for (uint8_t& b : canvas) b = b ? 255 : 0;
+      if (c.maxi) {
+        int mx = 1;
+        for (uint8_t b : canvas) mx = b > mx ? b : mx;
+        float f = 255.0f / (float)mx;
+        for (uint8_t& b : canvas) b = (uint8_t)(int)((float)b * f);
+      }
+      x1 += c.zoom, y1 += c.zoom, x2 -= c.zoom, y2 -= c.zoom;
+      expect.push_back(model_frame(canvas, true));
+    }
+    EXPECT_EQ(out("out.anm"), model_file(expect, 0, 0)) << c.opts[0];
+  }
+}
+
+TEST_F(VolpProgTest, BackgroundPicture) {
+  greypic bg = shapes(3);
+  put("bg.pcx", pcx_make(bg));
+  put("pic0.pcx", pcx_make(gradient(320, 200, 5)));
+  progresult r = run({"pic", "out.anm", "#pbg.pcx", "#x160", "#y100"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  vbytes canvas = model_canvas(gradient(320, 200, 5), 80, 50, 240, 150, bg.px);
+  EXPECT_EQ(out("out.anm"), model_file({model_frame(canvas, true)}, 0, 0));
+
+  // A background that cannot be read leaves black around the picture, with the message.
+  r = run({"pic", "out.anm", "#pnone.pcx", "#x160", "#y100"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("File not available.\n"), std::string::npos) << r.out;
+  canvas = model_canvas(gradient(320, 200, 5), 80, 50, 240, 150, kBlack);
+  EXPECT_EQ(out("out.anm"), model_file({model_frame(canvas, true)}, 0, 0));
+
+  // Larger than the 76,800-byte buffer: refused with a message, never decoded.
+  put("huge.pcx", pcx_make(grey_flat(400, 200, 200)));
+  r = run({"pic", "out.anm", "#phuge.pcx", "#x160", "#y100"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Background picture larger than 76800 pixels"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(out("out.anm"), model_file({model_frame(canvas, true)}, 0, 0));
+}
+
+TEST_F(VolpProgTest, NoMatchingFile) {
+  progresult r = run({"pic", "out.anm"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("pic0.pcx [check]\npic0.bmp [check]\nCouldn't find any matching file.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("File: out, size=0 bytes, 0 kb, 0 blocks.\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(exists("out.anm"));
+}
+
+// Bad frames inside a series: a message each, and every frame that was read is in the file.
+TEST_F(VolpProgTest, BadFramesInASeries) {
+  put("pic0.pcx", pcx_make(shapes(0)));
+  put("pic1.pcx", "");  // empty: cannot be decoded
+  std::string cut = pcx_make(shapes(2));
+  put("pic2.pcx", cut.substr(0, 128 + 400));  // truncated: the rest stays black
+  std::string big = pcx_make(grey_flat(16, 16, 9));
+  big[8] = (char)0xCF, big[9] = 0x07, big[10] = (char)0xFF, big[11] = 0x03;  // 2000 x 1024
+  put("pic3.pcx", big);
+  put("pic4.pcx", pcx_make(gradient(160, 100, 3)));  // another size: fitted
+  put("pic5.pcx", "not a picture at all");
+  put("pic6.pcx", pcx_make(shapes(1)));
+  put("pic8.pcx", pcx_make(shapes(3)));  // after the gap: not part of the series
+  progresult r = run({"pic", "out.anm"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("pic1.pcx [add]\nFile not available.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pic3.pcx [add]\nPicture larger than 1048576 pixels, frame skipped.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("pic5.pcx [add]\nUnknown image format.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pic7.pcx is missing: the series ends before it.\n"), std::string::npos)
+      << r.out;
+
+  // The truncated frame: its first pixel codes decoded, then black.
+  greypic part = shapes(2);
+  std::string data = cut.substr(128, 400);
+  greypic shown = grey_flat(320, 200, 0);
+  size_t i = 0;
+  for (size_t k = 0; k < data.size() && i < shown.px.size(); ++k) {
+    uint8_t b = (uint8_t)data[k];
+    if ((b & 0xC0) == 0xC0 && k + 1 < data.size()) {
+      for (int n = 0; n < (b & 0x3F) && i < shown.px.size(); ++n) shown.px[i++] = (uint8_t)data[k + 1];
+      ++k;
+    } else if ((b & 0xC0) != 0xC0) {
+      shown.px[i++] = b;
+    }
+  }
+  std::vector<vbytes> expect = {model_of(shapes(0), true), model_of(shown, true),
+                                model_of(gradient(160, 100, 3), true), model_of(shapes(1), true)};
+  std::string file = out("out.anm");
+  EXPECT_EQ(frames_of(file).size(), 4u);
+  EXPECT_EQ(file, model_file(expect, 0, 0));
+}
+
+TEST_F(VolpProgTest, BadCommandLines) {
+  put("pic0.pcx", pcx_make(shapes(0)));
+  struct badcase {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+    bool output;
+  };
+  std::string longname(300, 'x');
+  const badcase cases[] = {
+      {{"pic", "out.anm", "#n5"}, 3, "Name style 5 is not known: use 0 to 4.\n", false},
+      {{"pic", "out.anm", "#x"}, 0, "Option #x has no value, ignored.\n", true},
+      {{"pic", "out.anm", "#p"}, 0, "Option #p has no value, ignored.\n", true},
+      {{"pic", "out.anm", "#p" + longname}, 3, "Background picture name longer than 255", false},
+      {{longname, "out.anm"}, 3, "Frame file name longer than 255 characters.\n", false},
+      {{"pic", longname + ".anm"}, 3, "Output file name longer than 255 characters.\n", false},
+      {{"pic", "nofolder/out.anm"}, 1, "Cannot create output file nofolder/out.anm.\n", false},
+  };
+  for (const badcase& c : cases) {
+    std::filesystem::remove(cwd + "/out.anm");
+    progresult r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(exists("out.anm"), c.output) << c.args.back();
+    if (c.output) EXPECT_EQ(out("out.anm"), model_file({model_of(shapes(0), true)}, 0, 0));
+  }
+}
+
+// The bundled sample, made with ImageMagick and netpbm: twelve frames, each 4000 bytes.
+TEST_F(VolpProgTest, BundledSample) {
+  std::string sample = VOLP_SAMPLES;
+  progresult r = run({sample + "/pic", "sample.anm"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::string file = out("sample.anm");
+  EXPECT_EQ(frames_of(file).size(), 12u);
+  EXPECT_NE(r.out.find(sample + "/pic11.pcx [add]"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// Shared pieces of the four C64 bitmap converters: banners, names, save step, output files.
+#include "conv.h"
+#include "zz_pending_conv.h"
+
+#include <cstring>
+
+#include "platform.h"
+#include "qobos.h"
+
+void conv_banner(const char* title) {
+  printf("*** %s ***\n", title);
+  conv_version();
+}
+
+void conv_version() { printf("(Version 1.00) QOBOS 0.6204, converter build\n"); }
+
+void conv_usage(const char* argv0) {
+  printf("Usage: %s [image.raw] [save step=1,2,4 or 8]", argv0 ? argv0 : "");
+  conv_hint();
+}
+
+void conv_hint() { printf("Hint: Do not include file types in the commandline option(s).\n"); }
+
+void conv_exitline() {
+  // The direct console output bypasses stdio: what stdio holds goes first.
+  fflush(stdout);
+  cio_cputs("*exit*\n");
+}
+
+int conv_readnum(const char* arg, uint32_t* value) {
+  if (!arg) return 0;
+  const char* s = arg;
+  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) s++;
+  bool neg = false;
+  if (*s == '+' || *s == '-') {
+    neg = *s == '-';
+    s++;
+  }
+  if (*s < '0' || *s > '9') return 0;
+  constexpr uint64_t kOver = 0x100000000ull;
+  uint64_t v = 0;
+  for (; *s >= '0' && *s <= '9'; s++) {
+    v = v * 10 + static_cast<uint64_t>(*s - '0');
+    if (v >= kOver) v = kOver;  // stays out of range, never wraps
+  }
+  if ((neg && v != 0) || v >= kOver) v = 0xFFFFFFFFull;
+  *value = static_cast<uint32_t>(v);
+  return 1;
+}
+
+int conv_readstep(const char* arg, uint32_t* step) {
+  conv_readnum(arg, step);
+  // A step of 0 would never reach the end of the bitmap.
+  if (*step >= 1 && *step <= kConvMaxStep) return 0;
+  printf("Illegal save step(1..8000).\n");
+  return 1;
+}
+
+void conv_cutdot(char* name) {
+  char* last = name;
+  for (char* p = name; *p; p++)
+    if (*p == '/' || *p == '\\' || *p == ':') last = p + 1;
+  char* dot = strchr(last, '.');
+  if (dot) *dot = 0;
+}
+
+int conv_join(char* out, const char* a, const char* b) {
+  size_t na = strlen(a), nb = strlen(b);
+  if (na + nb >= static_cast<size_t>(kConvNameSize)) {
+    printf("File name too long(<=255 characters).\n");
+    return 1;
+  }
+  memcpy(out, a, na);
+  memcpy(out + na, b, nb + 1);
+  return 0;
+}
+
+FILE* conv_create(const char* path) {
+  // "x": an existing name (a file, a folder, a link) is refused, so a run never
+  // writes into, and later removes, a file that someone else made.
+  return dos_fopen(path, "wbx");
+}
+
+void conv_putbitmap(FILE* f, const uint8_t* bitmap, uint32_t step) {
+  if (step == 0) step = 1;
+  for (uint32_t i = 0; i < static_cast<uint32_t>(kConvBitmapBytes); i += step) fputc(bitmap[i], f);
+}
+
+int conv_close(FILE* f, const char* path) {
+  int bad = ferror(f);
+  if (fclose(f) != 0) bad = 1;
+  if (!bad) return 0;
+  dos_remove(path);
+  printf("Error while writing the output file.\n");
+  return 1;
+}
+
+void conv_discard(FILE* f, const char* path) {
+  if (!f) return;
+  fclose(f);
+  dos_remove(path);
+}
+
+void conv_say_readerror() { printf("Sorry, unable to read the source file.\n"); }
+
+void conv_say_decodeerror() { printf("Sorry, unable to decode the source file.\n"); }

@@ -1,0 +1,85 @@
+// hrconv: a raw 320 x 200 picture to a C64 hires bitmap, every non-zero pixel set.
+#include <cstring>
+
+#include "conv.h"
+#include "zz_pending_conv.h"
+#include "platform.h"
+#include "qobos.h"
+
+int hrconv_main(int argc, char** argv);
+
+const appinfo qob_appinfo = {
+    "raw to hires converter", 1.0, "QOBOS on Linux", "(undefined)", "(undefined)", 0,
+    "novidra,", kBuildConverter};
+
+int qob_appmain(int argc, char** argv) { return hrconv_main(argc, argv); }
+
+// Bit of a column inside its byte: the leftmost pixel is bit 7.
+static const uint8_t kHrconvMask[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+
+// The run's bitmap, cleared at each run.
+struct hrconvrec {
+  uint8_t bitmap[kConvBufSize] = {};
+};
+static hrconvrec hrconvstate;
+
+static int hrconv_run(int argc, char** argv) {
+  if (argc <= 1) {
+    conv_usage(argv[0]);
+    return 1;
+  }
+  uint32_t step = 1;
+  if (argc > 2 && conv_readstep(argv[2], &step)) return 1;
+
+  char name[kConvNameSize], src[kConvNameSize], out[kConvNameSize];
+  if (conv_join(name, argv[1], "")) return 1;
+  conv_cutdot(name);
+  if (conv_join(src, name, ".raw")) return 1;
+  printf("Source file name......%s\n", src);
+  if (conv_join(out, name, ".bmp")) return 1;
+  printf("Output #1 file name......%s\n", out);
+
+  if (qexist(out)) {
+    printf("Output file already exist * Please delete old files.\n");
+    return 1;
+  }
+  FILE* in = dos_fopen(src, "rb");
+  if (!in) {
+    printf("Sorry the source file was unable to find.\n");
+    return 1;
+  }
+  FILE* f = conv_create(out);
+  if (!f) {
+    fclose(in);
+    printf("Error while trying to create output file.\n");
+    return 1;
+  }
+  fputc(0x00, f);
+  fputc(0x20, f);
+  uint8_t* bm = hrconvstate.bitmap;
+  memset(bm, 0, sizeof hrconvstate.bitmap);
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++) {
+      int c = fgetc(in);
+      if (c == EOF) c = kConvSourceEnd;
+      if (c != 0) bm[(y >> 3) * 320 + (y & 7) + (x & 0x1F8)] |= kHrconvMask[x & 7];
+    }
+  bool bad = ferror(in) != 0;
+  fclose(in);
+  if (bad) {
+    conv_discard(f, out);
+    conv_say_readerror();
+    return 1;
+  }
+  conv_putbitmap(f, bm, step);
+  if (conv_close(f, out)) return 1;
+  printf("Convert successfully completed.\n");
+  return 0;
+}
+
+int hrconv_main(int argc, char** argv) {
+  conv_banner("raw to hires converter");
+  int rc = hrconv_run(argc, argv);
+  conv_exitline();
+  return rc == 0 ? kConvOk : kConvFailed;
+}

@@ -1,0 +1,83 @@
+// The animation maker: options, frame names, frame fitting, four-level frames and the VOLP stream.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int32_t kVolpFrameBytes = 4000;        // even rows of a multicolour bitmap
+constexpr int32_t kVolpFrameBuf = 1048576;       // decoded source picture, pixels
+constexpr int32_t kVolpBgBuf = 76800;            // background picture, pixels
+constexpr int32_t kVolpBitmapBuf = 66560;        // previous, current and work bitmap
+constexpr int32_t kVolpCanvas = 64000;           // 320 x 200 canvas
+constexpr int32_t kVolpCanvasW = 320;
+constexpr int32_t kVolpCanvasH = 200;
+constexpr int32_t kVolpLastFrame = 999999;       // highest frame number of a series
+constexpr int32_t kVolpMaxFrameCode = 1 + kVolpFrameBytes;  // 'S' and one literal a byte at worst
+constexpr int32_t kVolpMaxPath = 255;
+constexpr int32_t kVolpStyles = 5;               // name styles 0..4
+
+constexpr uint8_t kVolpMark = 0x53;   // 'S': frame mark; "SS" ends the stream
+constexpr uint8_t kVolpSkip = 0x54;   // 'T', n: n bytes as in the previous frame
+constexpr uint8_t kVolpRun = 0x56;    // 'V', n, b: n bytes of b
+constexpr uint16_t kVolpLoadAddr = 0x4000;
+
+constexpr int kVolpKindPcx = 1;
+constexpr int kVolpKindBmp = 2;
+
+// Options and target rectangle, set by volp_main and read by the encoder.
+struct volpstate_rec {
+  int32_t twocols = 0;        // "#2cols": every non-zero pixel becomes 255
+  int32_t zoom = 0;           // "#z": the rectangle shrinks by this much a frame
+  int32_t bgflag = 0;         // a "#p" background picture was given
+  int32_t smooth = 0;         // "#s": smoothing passes
+  uint8_t* bg = nullptr;      // kVolpBgBuf bytes, cleared when allocated
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // target rectangle on the canvas
+};
+extern volpstate_rec volpstate;
+
+void volp_reset();
+
+// Entry function. Exit status: 0 animation written; 1 output file could not be
+// created or written; 2 no frame file found; 3 bad argument (name style above
+// 4, a path over 255 characters, no memory).
+int volp_main(int argc, char** argv);
+
+// Encodes the series into the output file. 0 written; 1 the output file could
+// not be created or written (reported); 3 no memory or a target rectangle
+// outside the 32-bit range (reported).
+int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_t dither,
+                int32_t kind, const char* prefix, const char* outpath, int32_t begin, int32_t w,
+                int32_t h, int32_t cx, int32_t cy);
+
+// Frame name of number n for the kind and name style into out (cap bytes).
+// 0 built; 1 name style not known; 2 longer than 255 characters.
+int volp_framename(char* out, size_t cap, int32_t kind, int32_t style, const char* prefix,
+                   int32_t n);
+
+// Decode one frame into the frame buffer (kVolpFrameBuf bytes) and fit it onto
+// the canvas. 0 fitted; 1 file not available; 2 unknown image format; 3 larger
+// than the frame buffer. On a non-zero result the buffer is not fitted and the
+// message has been printed.
+int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused);
+int volp_loadbmp(const char* path, uint8_t* frame);
+
+// Decodes a "#p" background picture into volpstate.bg. 0 decoded; 1 file not
+// available; 3 larger than the background buffer (reported, buffer unchanged).
+int volp_loadbg(const char* path);
+
+// Fits the w x h source in the frame buffer onto the 320 x 200 canvas, which
+// ends up in the buffer's first 64000 bytes.
+void volp_fitframe(uint8_t* frame, int32_t w, int32_t h);
+
+// Target rectangle from size and centre. 0 set; 1 a corner outside 32 bits.
+int volp_setrect(int32_t w, int32_t h, int32_t cx, int32_t cy);
+// One zoom step of the target rectangle, after a frame.
+void volp_zoomstep();
+
+// Brightness stretch of the 64000-byte canvas.
+void volp_maximize(uint8_t* canvas);
+// Levels of the canvas plotted into the work bitmap (cleared first), then its
+// even rows kept in cur with the code bytes substituted.
+void volp_makeframe(const uint8_t* canvas, int32_t dither, uint8_t* bitmap, uint8_t* cur);
+// Codes one frame against the previous one: the mark and the codes into out
+// (kVolpMaxFrameCode bytes). Result: bytes written.
+int32_t volp_codeframe(const uint8_t* prev, const uint8_t* cur, int32_t force, uint8_t* out);

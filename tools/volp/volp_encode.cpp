@@ -1,0 +1,361 @@
+// VOLP encoder: frame loading and fitting, four-level multicolour frames and the delta stream.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+#include "qobos.h"
+#include "qobos/bmp.h"
+#include "qobos/c64.h"
+#include "qobos/gl.h"
+#include "qobos/img.h"
+#include "qobos/le.h"
+#include "qobos/pcx.h"
+#include "qobos/qfile.h"
+#include "qobos/twin.h"
+#include "qobos/con.h"
+#include "volp.h"
+#include "zz_pending_volp.h"
+
+volpstate_rec volpstate;
+
+void volp_reset() {
+  free(volpstate.bg);
+  volpstate = {};
+}
+
+// Ordered dither: for the fraction l & 3 the level is raised at that many of
+// the four positions of a 2 x 2 pattern of multicolour pixels.
+static const uint8_t kVolpDither[16] = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1};
+
+// The smoothing pass reads a fixed 320 bytes beyond a narrow picture's end, so
+// the frame buffer carries that much more, kept zero.
+constexpr int32_t kVolpFrameSlack = 1024;
+
+static void volp_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+static void volp_printf(const char* fmt, ...) {
+  char line[kConLineBuffer];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(line, sizeof line, fmt, ap);
+  va_end(ap);
+  con_print(line);
+}
+
+static const char* const kVolpPcxNames[kVolpStyles] = {"%s%u.pcx", "%s%1.4u.pcx", "%s%1.3u.pcx",
+                                                       "%s%1.2u.pcx", "%s%1.1u.pcx"};
+static const char* const kVolpBmpNames[kVolpStyles] = {"%s%u.bmp", "%s%1.4u.bmp", "%s%1.3u.bmp",
+                                                       "%s%1.2u.bmp", "%s%1.1u.bmp"};
+
+int volp_framename(char* out, size_t cap, int32_t kind, int32_t style, const char* prefix,
+                   int32_t n) {
+  if (cap) out[0] = 0;
+  if (style < 0 || style >= kVolpStyles) return 1;
+  const char* fmt = kind == kVolpKindBmp ? kVolpBmpNames[style] : kVolpPcxNames[style];
+  char name[2 * (kVolpMaxPath + 1)];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  int len = snprintf(name, sizeof name, fmt, prefix, (unsigned)n);
+#pragma GCC diagnostic pop
+  if (len < 0 || len > kVolpMaxPath || (size_t)len >= cap) return 2;
+  memcpy(out, name, (size_t)len + 1);
+  return 0;
+}
+
+int volp_setrect(int32_t w, int32_t h, int32_t cx, int32_t cy) {
+  // w and h are halved as unsigned numbers; corners and sizes must stay 32-bit.
+  int64_t hw = (uint32_t)w / 2, hh = (uint32_t)h / 2;
+  int64_t x1 = (int64_t)cx - hw, x2 = (int64_t)cx + hw;
+  int64_t y1 = (int64_t)cy - hh, y2 = (int64_t)cy + hh;
+  if (x1 < INT32_MIN || x2 > INT32_MAX || y1 < INT32_MIN || y2 > INT32_MAX) return 1;
+  if (x2 - x1 > INT32_MAX || y2 - y1 > INT32_MAX) return 1;
+  volpstate.x1 = (int32_t)x1;
+  volpstate.y1 = (int32_t)y1;
+  volpstate.x2 = (int32_t)x2;
+  volpstate.y2 = (int32_t)y2;
+  return 0;
+}
+
+void volp_zoomstep() {
+  volpstate_rec& s = volpstate;
+  if (s.zoom == 0) return;
+  if (!((int64_t)s.x2 > (int64_t)s.x1 + 4 && (int64_t)s.y2 > (int64_t)s.y1 + 4)) return;
+  int64_t x1 = (int64_t)s.x1 + s.zoom, y1 = (int64_t)s.y1 + s.zoom;
+  int64_t x2 = (int64_t)s.x2 - s.zoom, y2 = (int64_t)s.y2 - s.zoom;
+  // A step that would leave 32 bits (a huge or negative zoom) is not taken.
+  if (x1 < INT32_MIN || x1 > INT32_MAX || y1 < INT32_MIN || y1 > INT32_MAX) return;
+  if (x2 < INT32_MIN || x2 > INT32_MAX || y2 < INT32_MIN || y2 > INT32_MAX) return;
+  if (x2 - x1 > INT32_MAX || y2 - y1 > INT32_MAX) return;
+  s.x1 = (int32_t)x1;
+  s.y1 = (int32_t)y1;
+  s.x2 = (int32_t)x2;
+  s.y2 = (int32_t)y2;
+}
+
+void volp_fitframe(uint8_t* frame, int32_t w, int32_t h) {
+  uint8_t canvas[kVolpCanvas];
+  for (int32_t i = 0; i < volpstate.smooth; ++i) img_smooth(frame, w, h, (size_t)kVolpFrameBuf);
+  if (volpstate.bgflag && volpstate.bg)
+    memcpy(canvas, volpstate.bg, sizeof canvas);
+  else
+    memset(canvas, 0, sizeof canvas);
+  img_stretch(canvas, kVolpCanvasW, kVolpCanvasH, 8, frame, w, h, volpstate.x1, volpstate.y1,
+              volpstate.x2, volpstate.y2, 8);
+  memcpy(frame, canvas, sizeof canvas);
+}
+
+// Bytes of the frame buffer that hold something from an earlier frame; cleared
+// before each decode, so a short file leaves black, not the last frame.
+static size_t volp_framedirty = 0;
+
+static void volp_frameclear(uint8_t* frame) {
+  memset(frame, 0, volp_framedirty);
+  volp_framedirty = 0;
+}
+
+// The smoothing passes may write up to 320 bytes past a narrow picture.
+static void volp_framemark(size_t n) {
+  n += (size_t)kVolpFrameSlack;
+  if (n > (size_t)kVolpFrameBuf) n = (size_t)kVolpFrameBuf;
+  if (n < (size_t)kVolpCanvas) n = (size_t)kVolpCanvas;
+  if (n > volp_framedirty) volp_framedirty = n;
+}
+
+int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
+  volp_frameclear(frame);
+  int r = pcx_load(path, frame, (size_t)kVolpFrameBuf, unused);
+  if (r == 1) {
+    con_print("File not available.\n");
+    return 1;
+  }
+  if (r == 2) {
+    volp_printf("Picture larger than %d pixels, frame skipped.\n", (int)kVolpFrameBuf);
+    return 3;
+  }
+  if (r != 0) {
+    con_print("Unknown image format.\n");
+    return 2;
+  }
+  volp_framemark((size_t)imgsize.w * (size_t)imgsize.h);
+  volp_fitframe(frame, imgsize.w, imgsize.h);
+  return 0;
+}
+
+static uint32_t volp_le16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
+
+int volp_loadbmp(const char* path, uint8_t* frame) {
+  // The reader answers 1 both for a 24-bit file it turned to grey and for a
+  // depth it does not read, so the depth is looked up here first.
+  uint8_t hdr[kBmpHeader] = {};
+  size_t got = 0;
+  FILE* f = img_fopen(path, "rb");
+  if (f) {
+    got = fread(hdr, 1, sizeof hdr, f);
+    img_fclose(f);
+  }
+  uint32_t depth = volp_le16(hdr + 28);
+  uint64_t pixels = (uint64_t)volp_le16(hdr + 18) * volp_le16(hdr + 22);
+  volp_frameclear(frame);
+  int r = bmp_load(path, frame, (size_t)kVolpFrameBuf);
+  if (r == 2) {
+    con_print("File not available.\n");
+    return 1;
+  }
+  if (r == 4 && got == sizeof hdr && pixels > (uint64_t)kVolpFrameBuf) {
+    volp_printf("Picture larger than %d pixels, frame skipped.\n", (int)kVolpFrameBuf);
+    return 3;
+  }
+  if (r == 3 || r == 4 || (r == 1 && depth != 24)) {
+    con_print("Unknown image format.\n");
+    return 2;
+  }
+  uint64_t need = r == 1 ? (uint64_t)kBmpHeader + 3 * pixels : (uint64_t)kBmpPalette8 + pixels;
+  if ((uint64_t)qfilesize(path) < need) con_print("Picture data ends early.\n");
+  volp_framemark((size_t)imgsize.w * (size_t)imgsize.h);
+  volp_fitframe(frame, imgsize.w, imgsize.h);
+  return 0;
+}
+
+int volp_loadbg(const char* path) {
+  int r = pcx_load(path, volpstate.bg, (size_t)kVolpBgBuf, 0);
+  if (r == 1) {
+    con_print("File not available.\n");
+    return 1;
+  }
+  if (r == 2) {
+    volp_printf("Background picture larger than %d pixels, not used.\n", (int)kVolpBgBuf);
+    return 3;
+  }
+  if (r != 0) {
+    con_print("Unknown image format.\n");
+    return 2;
+  }
+  return 0;
+}
+
+void volp_maximize(uint8_t* canvas) {
+  uint8_t max = 0;
+  for (int32_t i = 0; i < kVolpCanvas; ++i)
+    if (canvas[i] > max) max = canvas[i];
+  float factor = 255.0f / (float)(max ? max : 1);
+  for (int32_t i = 0; i < kVolpCanvas; ++i) {
+    float v = (float)canvas[i] * factor;
+    canvas[i] = (uint8_t)(int32_t)v;
+  }
+}
+
+void volp_makeframe(const uint8_t* canvas, int32_t dither, uint8_t* bitmap, uint8_t* cur) {
+  memset(bitmap, 0, kC64BitmapBytes);
+  for (int32_t y = 0; y < kVolpCanvasH; y += 2) {
+    const uint8_t* row = canvas + y * kVolpCanvasW;
+    for (int32_t x = 0; x < kVolpCanvasW; x += 2) {
+      int32_t s = row[x] + row[x + 1] + row[x + kVolpCanvasW] + row[x + kVolpCanvasW + 1];
+      int32_t l = (s >> 2) >> 4;
+      int32_t v = l >> 2;
+      if (dither) {
+        v += kVolpDither[(l & 3) * 4 + ((x >> 1) & 1) + 2 * ((y >> 1) & 1)];
+        if (v > 3) v = 3;
+      }
+      c64_putmc(bitmap, x, y, v);
+    }
+  }
+  for (int32_t k = 0; k < kVolpFrameBytes; ++k) {
+    uint8_t b = bitmap[2 * k];
+    // The three code bytes never appear as data.
+    if (b == 0x53)
+      b = 0x52;
+    else if (b == 0x54)
+      b = 0x50;
+    else if (b == 0x56)
+      b = 0x59;
+    cur[k] = b;
+  }
+}
+
+int32_t volp_codeframe(const uint8_t* prev, const uint8_t* cur, int32_t force, uint8_t* out) {
+  int32_t n = 0;
+  out[n++] = kVolpMark;
+  int32_t r = 0;
+  while (r < kVolpFrameBytes) {
+    // Skip: unchanged bytes; the one before a change is not skipped, nor byte 3999.
+    int32_t c = 0;
+    for (int32_t p = r; p < r + 250 && p <= kVolpFrameBytes - 2; ++p, ++c) {
+      if (prev[p] != cur[p]) {
+        c = c - 1;
+        break;
+      }
+    }
+    if (c > 3) {
+      out[n++] = kVolpSkip;
+      out[n++] = (uint8_t)c;
+      r += c;
+      continue;
+    }
+    // Run: equal bytes, or with force f up to f - 1 changes of value (lossy).
+    c = 0;
+    int32_t d = 0, p = r;
+    for (;;) {
+      if (p > kVolpFrameBytes - 2) {
+        c = c - 1;
+        break;
+      }
+      if (c > 254) break;
+      if (cur[p + 1] != cur[p]) ++d;
+      if ((force == 0 && d != 0) || (force != 0 && d >= force)) break;
+      ++p;
+      ++c;
+    }
+    if (c > 4) {
+      out[n++] = kVolpRun;
+      out[n++] = (uint8_t)c;
+      out[n++] = cur[p];
+      r += c;
+      continue;
+    }
+    out[n++] = cur[r];
+    r += 1;
+  }
+  return n;
+}
+
+int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_t dither,
+                int32_t kind, const char* prefix, const char* outpath, int32_t begin, int32_t w,
+                int32_t h, int32_t cx, int32_t cy) {
+  if (volp_setrect(w, h, cx, cy) != 0) {
+    con_print("Target rectangle out of range.\n");
+    return 3;
+  }
+  uint8_t* frame = (uint8_t*)calloc((size_t)kVolpFrameBuf + kVolpFrameSlack, 1);
+  uint8_t* prev = (uint8_t*)malloc((size_t)kVolpBitmapBuf);
+  uint8_t* cur = (uint8_t*)malloc((size_t)kVolpBitmapBuf);
+  uint8_t* bitmap = (uint8_t*)malloc((size_t)kVolpBitmapBuf);
+  uint8_t* code = (uint8_t*)malloc((size_t)kVolpMaxFrameCode);
+  int result = 0;
+  if (!frame || !prev || !cur || !bitmap || !code) {
+    con_print("Not enough memory.\n");
+    result = 3;
+  }
+  FILE* out = nullptr;
+  if (result == 0) {
+    memset(frame, (uint8_t)fill, 65536);
+    memset(prev, (uint8_t)fill, 65536);
+    memset(cur, (uint8_t)fill, 65536);
+    memset(bitmap, (uint8_t)fill, 65536);
+    volp_framedirty = 65536;
+    out = dos_fopen(outpath, "wb");
+    if (!out) {
+      volp_printf("Cannot create output file %s.\n", outpath);
+      result = 1;
+    }
+  }
+  if (out) {
+    le_putw(kVolpLoadAddr, out);
+    fputc((uint8_t)fill, out);
+    char name[kVolpMaxPath + 1];
+    int32_t n = begin;
+    for (; n <= kVolpLastFrame; ++n) {
+      if (volp_framename(name, sizeof name, kind, style, prefix, n) != 0) {
+        con_print("Frame name longer than 255 characters, series ends.\n");
+        break;
+      }
+      if (!qexist(name)) break;
+      volp_printf("%s [add]\n", name);
+      int r = kind == kVolpKindBmp ? volp_loadbmp(name, frame) : volp_loadpcx(name, frame, 0);
+      if (r != 0) continue;
+      if (volpstate.twocols) img_threshold(frame, kVolpCanvasW, kVolpCanvasH);
+      volp_zoomstep();
+      if (maxi) volp_maximize(frame);
+      volp_makeframe(frame, dither, bitmap, cur);
+      int32_t len = volp_codeframe(prev, cur, force, code);
+      if (fwrite(code, 1, (size_t)len, out) != (size_t)len) {
+        volp_printf("Cannot write output file %s.\n", outpath);
+        result = 1;
+        break;
+      }
+      memcpy(prev, cur, kVolpFrameBytes);
+    }
+    // A gap in the numbering ends the series; say so when frames follow it.
+    if (result == 0 && n <= kVolpLastFrame && n < INT32_MAX &&
+        volp_framename(name, sizeof name, kind, style, prefix, n + 1) == 0 && qexist(name)) {
+      volp_framename(name, sizeof name, kind, style, prefix, n);
+      volp_printf("%s is missing: the series ends before it.\n", name);
+    }
+    fputc(kVolpMark, out);
+    fputc(kVolpMark, out);
+    if (ferror(out) && result == 0) {
+      volp_printf("Cannot write output file %s.\n", outpath);
+      result = 1;
+    }
+    if (fclose(out) != 0 && result == 0) {
+      volp_printf("Cannot write output file %s.\n", outpath);
+      result = 1;
+    }
+  }
+  free(code);
+  free(bitmap);
+  free(cur);
+  free(prev);
+  free(frame);
+  return result;
+}

@@ -1,0 +1,189 @@
+// volp's entry function: options, the text screen, the probe of the first frame and the report.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform.h"
+#include "qobos.h"
+#include "qobos/bmp.h"
+#include "qobos/c64.h"
+#include "qobos/gl.h"
+#include "qobos/img.h"
+#include "qobos/le.h"
+#include "qobos/pcx.h"
+#include "qobos/qfile.h"
+#include "qobos/twin.h"
+#include "qobos/con.h"
+#include "volp.h"
+#include "zz_pending_volp.h"
+
+// Option values of one run.
+struct volpopts_rec {
+  int32_t w = 320, h = 200, cx = 160, cy = 100;
+  int32_t fill = 0, begin = 0, dither = 1, maxi = 0, force = 0, style = 0;
+  int bad = 0;  // an option could not be taken (reported)
+};
+
+static void volp_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+static void volp_printf(const char* fmt, ...) {
+  char line[kConLineBuffer];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(line, sizeof line, fmt, ap);
+  va_end(ap);
+  con_print(line);
+}
+
+// Reads a number as "%u" (or "%x") would, skipping the blanked option letters.
+// 1 read; 0 no number there (the value is left as it was).
+static int volp_readnum(const char* s, int base, int32_t* value) {
+  char* end = nullptr;
+  unsigned long v = strtoul(s, &end, base);
+  if (end == s) return 0;
+  // Modulo 2^32, as the DOS program's 32-bit "%u" stored it.
+  *value = (int32_t)(uint32_t)v;
+  return 1;
+}
+
+// Reads a "%s" word into out (cap bytes). 1 read; 0 none; 2 longer than 255.
+static int volp_readword(const char* s, char* out, size_t cap) {
+  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f') ++s;
+  size_t n = 0;
+  while (s[n] && s[n] != ' ' && s[n] != '\t' && s[n] != '\n' && s[n] != '\r' && s[n] != '\v' &&
+         s[n] != '\f')
+    ++n;
+  if (n == 0) return 0;
+  if (n > (size_t)kVolpMaxPath || n >= cap) return 2;
+  memcpy(out, s, n);
+  out[n] = 0;
+  return 1;
+}
+
+static void volp_novalue(const char* arg) {
+  volp_printf("Option %s has no value, ignored.\n", arg);
+}
+
+// One option argument; arg is changed in place as the letters are read.
+static void volp_option(char* arg, volpopts_rec* o) {
+  char orig[kVolpMaxPath + 1];
+  snprintf(orig, sizeof orig, "%s", arg);
+  if (strcmp(arg, "#2cols") == 0) volpstate.twocols = 1;
+  struct numopt {
+    char letter;
+    char second;  // third character tested, 0 none
+    int base;
+    int32_t* value;
+  };
+  const numopt tests[] = {
+      {'z', 0, 10, &volpstate.zoom}, {'t', 'x', 10, &o->cx},      {'t', 'y', 10, &o->cy},
+      {'x', 0, 10, &o->w},           {'y', 0, 10, &o->h},         {'g', 0, 16, &o->fill},
+      {'b', 0, 10, &o->begin},       {'d', 0, 10, &o->dither},    {'m', 0, 10, &o->maxi},
+      {'f', 0, 10, &o->force},       {'n', 0, 10, &o->style},
+  };
+  for (const numopt& t : tests) {
+    if (arg[1] != t.letter || (t.second && arg[2] != t.second)) continue;
+    arg[0] = ' ';
+    arg[1] = ' ';
+    if (t.second) arg[2] = ' ';
+    if (!volp_readnum(arg, t.base, t.value)) volp_novalue(orig);
+  }
+  if (arg[1] == 'p') {
+    arg[0] = ' ';
+    arg[1] = ' ';
+    char name[kVolpMaxPath + 1];
+    int r = volp_readword(arg, name, sizeof name);
+    if (r == 0) {
+      volp_novalue(orig);
+    } else if (r == 2) {
+      con_print("Background picture name longer than 255 characters, not used.\n");
+      o->bad = 1;
+    } else {
+      volp_loadbg(name);
+      volpstate.bgflag = 1;
+    }
+  }
+  if (arg[1] == 's') {
+    arg[0] = ' ';
+    arg[1] = ' ';
+    if (!volp_readnum(arg, 10, &volpstate.smooth)) volp_novalue(orig);
+  }
+}
+
+int volp_main(int argc, char** argv) {
+  volpopts_rec o;
+  volpstate.twocols = 0;
+  volpstate.smooth = 0;
+  volpstate.bgflag = 0;
+  free(volpstate.bg);
+  volpstate.bg = (uint8_t*)calloc((size_t)kVolpBgBuf, 1);
+  if (!volpstate.bg || argc < 3) {
+    con_print(volpstate.bg ? "volp: source and output names needed.\n" : "Not enough memory.\n");
+    free(volpstate.bg);
+    volpstate.bg = nullptr;
+    return 3;
+  }
+  int status = 0;
+  if (strlen(argv[2]) > (size_t)kVolpMaxPath) {
+    con_print("Output file name longer than 255 characters.\n");
+    status = 3;
+  }
+  for (int i = 3; i < argc; ++i)
+    if (argv[i][0] == '#') volp_option(argv[i], &o);
+  if (o.bad) status = 3;
+
+  gl_setmode(3);
+  twin_frame(4, 1, 76, 4, 0, "", 1);
+  con_window(4, 1, 74, 2);
+  volp_printf("VOLP ** Creating animation file from PCX/BMP file(s) ** Options: MAXI = %u, "
+              "DITHER = %u.",
+              (unsigned)o.maxi, (unsigned)o.dither);
+  twin_frame(4, 6, 76, 23, 1, "", 1);
+  con_window(4, 6, 74, 21);
+
+  if (status == 0 && (o.style < 0 || o.style >= kVolpStyles)) {
+    volp_printf("Name style %u is not known: use 0 to 4.\n", (unsigned)o.style);
+    status = 3;
+  }
+  if (status == 0) {
+    char name[kVolpMaxPath + 1];
+    if (volp_framename(name, sizeof name, kVolpKindBmp, o.style, argv[1], o.begin) != 0) {
+      con_print("Frame file name longer than 255 characters.\n");
+      status = 3;
+    }
+  }
+  if (status == 0) {
+    char name[kVolpMaxPath + 1];
+    int kind = 0;
+    volp_framename(name, sizeof name, kVolpKindPcx, o.style, argv[1], o.begin);
+    volp_printf("%s [check]\n", name);
+    if (qexist(name)) {
+      kind = kVolpKindPcx;
+    } else {
+      volp_framename(name, sizeof name, kVolpKindBmp, o.style, argv[1], o.begin);
+      volp_printf("%s [check]\n", name);
+      if (qexist(name)) kind = kVolpKindBmp;
+    }
+    if (kind) {
+      status = volp_encode(o.fill, o.style, o.force, o.maxi, o.dither, kind, argv[1], argv[2],
+                           o.begin, o.w, o.h, o.cx, o.cy);
+    } else {
+      con_print("Couldn't find any matching file.\n");
+      status = 2;
+    }
+  }
+
+  con_window(0, 0, 79, 24);
+  twin_frame(4, 8, 76, 17, 0, "", 1);
+  con_window(4, 8, 74, 15);
+  unsigned long size = (unsigned long)qfilesize(argv[2]);
+  txt_cutext(argv[2]);
+  con_print("** Result **\n");
+  volp_printf("File: %s, size=%lu bytes, %lu kb, %lu blocks.\n", argv[2], size, size / 1024,
+              size / 256);
+  con_presskey();
+  gl_setmode(3);
+  free(volpstate.bg);
+  volpstate.bg = nullptr;
+  return status;
+}
