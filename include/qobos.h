@@ -29,3 +29,4 @@
 #include "qobos/drv.h"
 #include "qobos/vdev.h"
 #include "qobos/startcfg.h"
+#include "qobos/vidra.h"

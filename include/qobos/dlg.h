@@ -5,3 +5,8 @@
 int dlg_retryabort();
 int dlg_retryskip();
 int dlg_yesno();
+
+// Text mode 80 x 25, then the "System message" box with window 60 as its body.
+void dlg_box_sysmsg_reset();
+// The same box without the mode change.
+void dlg_box_sysmsg();

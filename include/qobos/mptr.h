@@ -1,6 +1,17 @@
 // Software mouse pointer: its state and the tasks that draw it.
 #pragma once
+#include <cstdint>
 
+struct mptrstaterec {
+  uint8_t state = 1;      // 0 composited by each refresh, 255 resident in the frame, 1 off
+  uint8_t shape = 0;      // arrow, busy arrow, finger
+  uint8_t keypad = 255;   // keypad-pointer switch (255 on)
+  uint8_t lock = 0;       // "mousearrowlock=" of the start-up reader
+  uint8_t drawnflag = 0;  // set when the pointer task has drawn
+};
+extern mptrstaterec mptrstate;
+
+void mptr_reset();
 void mptr_install();
 void mptr_keyon();
 void mptr_hide();

@@ -15,6 +15,13 @@ struct imgsizerec {
   int32_t ph = 0;
 };
 extern imgsizerec imgsize;
+
+// What the last decode stored: pixels (bytes in pcx_load64k, bytes written by
+// pcx_toraw); fewer than w x h tells a truncated file. 0 after a refusal.
+struct pcxrec {
+  int64_t stored = 0;
+};
+extern pcxrec pcxstate;
 void pcx_reset();
 
 // Decodes a PCX into dst (w x h palette indexes, rows top down); dstsize is the

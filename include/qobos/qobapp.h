@@ -23,6 +23,10 @@ struct appinfo {
 
 using qobapp_entryfn = int (*)(int argc, char** argv);
 
+// What every program defines: its information and the call of its entry function.
+extern const appinfo qob_appinfo;
+int qob_appmain(int argc, char** argv);
+
 // The build record: read from the program's appinfo once at start-up. Every
 // converter-build difference of the library branches on qobsys.build.
 struct qobsys_rec {

@@ -4,7 +4,6 @@
 #include "host_term.h"
 #include "platform.h"
 #include "qobos/con.h"
-#include "qobos/dlg.h"
 #include "qobos/kb.h"
 #include "qobos/qobapp.h"
 
@@ -88,21 +87,6 @@ void con_flushkeys() {
 }
 
 uint8_t con_nokey() { return 0; }
-
-int dlg_retryabort() {
-  con_print("(R)etry (A)bort?");
-  return con_waitkey();
-}
-
-int dlg_retryskip() {
-  con_print("(R)etry (S)kip?");
-  return con_getkey();
-}
-
-int dlg_yesno() {
-  con_print("(Y)es (N)o?");
-  return con_getkey();
-}
 
 void con_beep() {
   cio_sound(1000);

@@ -1,6 +1,9 @@
-// Software mouse pointer (not drawn yet: the frame has no pointer).
+// Software mouse pointer: its state record (the pointer is not drawn yet).
 #include "qobos/mptr.h"
 
+mptrstaterec mptrstate;
+
+void mptr_reset() { mptrstate = {}; }
 void mptr_install() {}
 void mptr_keyon() {}
 void mptr_hide() {}

@@ -57,17 +57,22 @@ static void img_stretchwalk(uint8_t* dst, int64_t dw, int64_t dh, const uint8_t*
   // Source column of each destination column 0..dw-1 (-1: not written); the row
   // ends where the walk first reaches sw.
   std::vector<int64_t> col(static_cast<size_t>(dw > 0 ? dw : 0), -1);
+  // Once a sum no longer grows (its step is below half its last place) every later
+  // place gets the same source pixel, so the walk jumps to the first visible one.
   float sx = 0;
   for (int64_t x = x1; x < x2 && x < dw; x++) {
     int64_t rx = img_trunc(sx);
     if (rx >= sw) break;
     if (x >= 0 && rx >= 0) col[static_cast<size_t>(x)] = rx;
-    sx = sx + fx;
+    float next = sx + fx;
+    if (next == sx && x < -1) x = -1;
+    sx = next;
   }
 
   float sy = 0;
   for (int64_t y = y1; y < y2 && y < dh; y++) {
     int64_t ry = img_trunc(sy);
+    if (sy + fy == sy && y < -1) y = -1;
     if (y >= 0 && ry >= 0 && ry < sh) {
       const uint8_t* srow = src + ry * sw;
       uint8_t* drow = dst + y * dw;

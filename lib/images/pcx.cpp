@@ -7,8 +7,12 @@
 #include "qobos/imgrd.h"
 
 imgsizerec imgsize;
+pcxrec pcxstate;
 
-void pcx_reset() { imgsize = {}; }
+void pcx_reset() {
+  imgsize = {};
+  pcxstate = {};
+}
 
 // What the header says about the pixel stream.
 struct pcxgeom {
@@ -99,10 +103,12 @@ static int pcx_body(const uint8_t* hdr, imgrd* rd, uint8_t* dst, size_t dstsize,
   }
   pcx_newsize(g);
   pcx_run(rd, g, mode, &s);
+  pcxstate.stored = s.n;
   return 0;
 }
 
 int pcx_decode_mem(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsize, int mode) {
+  pcxstate.stored = 0;
   if (size == 0) return 1;
   if (size < static_cast<size_t>(kPcxHeader)) return 3;
   imgrd rd;
@@ -136,6 +142,7 @@ static int pcx_open(const char* path, FILE** f, uint8_t* hdr, long* size) {
 }
 
 static int pcx_loadfile(const char* path, uint8_t* dst, size_t dstsize, int mode) {
+  pcxstate.stored = 0;
   FILE* f;
   uint8_t hdr[kPcxHeader];
   long size;
@@ -157,6 +164,7 @@ int pcx_load64k(const char* path, uint8_t* dst, size_t dstsize) {
 }
 
 int pcx_toraw(const char* pcxpath, const char* rawpath, uint8_t palflag) {
+  pcxstate.stored = 0;
   FILE* f = img_fopen(pcxpath, "rb");
   if (!f) return 1;
   FILE* out = img_fopen(rawpath, "wb");
@@ -180,6 +188,7 @@ int pcx_toraw(const char* pcxpath, const char* rawpath, uint8_t palflag) {
     imgrd rd;
     imgrd_file(&rd, f);
     pcx_run(&rd, g, 0, &s);
+    pcxstate.stored = s.n;
     if (palflag == 1) {
       // The palette takes the place of the last pixel bytes, so the length stays;
       // a shorter picture (or PCX) gets as much of it as fits, from entry 0.

@@ -99,13 +99,14 @@ static void pc_dispatch() {
     pcm.pic.isr = static_cast<uint8_t>(pcm.pic.isr | bit);
     // Copied first: the handler may install another one at its own vector.
     pc_handler h = pcm.irq.vec[8 + irq];
+    int depth = pcm.irq.depth;
     pcm.irq.vif = false;  // interrupt gate
-    pcm.irq.depth++;
+    pcm.irq.depth = depth + 1;
     if (pcm.irq.depth > pcm.irq.maxdepth) pcm.irq.maxdepth = pcm.irq.depth;
     pc_event();
     if (h) h();
-    pcm.irq.depth--;
-    pcm.irq.vif = true;  // the return restores the flag, which was set
+    pcm.irq.depth = depth;  // set, not counted down: a handler may have reset the machine
+    pcm.irq.vif = true;     // the return restores the flag, which was set
   }
 }
 

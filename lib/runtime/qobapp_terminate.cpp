@@ -4,12 +4,12 @@
 
 #include "platform.h"
 #include "qobos/con.h"
+#include "qobos/dlg.h"
 #include "qobos/gl.h"
 #include "qobos/hk.h"
 #include "qobos/qfile.h"
 #include "qobos/qobapp.h"
 #include "qobos/tok.h"
-#include "zz_pending_runtime.h"
 
 constexpr int kTermWord = 256;   // words of the message file: at most 255 characters each
 

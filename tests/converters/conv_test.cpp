@@ -98,6 +98,14 @@ Bytes pic_ramp(int w = 320, int h = 200) {
   return p;
 }
 
+// Runs of eight equal pixels: small as a PCX, still every level at both parities.
+Bytes pic_blocks() {
+  Bytes p(64000, '\0');
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++) p[static_cast<size_t>(y) * 320 + x] = static_cast<char>(((x / 8) * 13 + y * 7) & 255);
+  return p;
+}
+
 Bytes pic_random(size_t n, unsigned seed) {
   std::mt19937 g(seed);
   Bytes p(n, '\0');
@@ -169,6 +177,16 @@ Bytes pcx_all(const Bytes& f) {
   return out;
 }
 
+// Equal bytes, or where they first differ.
+::testing::AssertionResult same(const Bytes& got, const Bytes& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) i++;
+  auto byte = [](const Bytes& b, size_t k) { return k < b.size() ? std::to_string(at(b, k)) : std::string("end"); };
+  return ::testing::AssertionFailure() << "sizes " << got.size() << " / " << want.size() << ", first difference at "
+                                       << i << ": " << byte(got, i) << " / " << byte(want, i);
+}
+
 // ---------------------------------------------------------------- running
 const char* const kUsageTail = " [image.raw] [save step=1,2,4 or 8]";
 const char* const kHint = "Hint: Do not include file types in the commandline option(s).\n";
@@ -229,11 +247,11 @@ TEST_F(ConvTest, McconvLevelsAndDitherBands) {
     put(n + ".raw", pics[i]);
     progresult r = run(CONV_MCCONV, {n});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(get(n + ".bmp"), c64file(mcconv_model(pics[i]))) << "picture " << i;
+    EXPECT_TRUE(same(get(n + ".bmp"), c64file(mcconv_model(pics[i])))) << "picture " << i;
   }
   // Known values: all 255 is code 3 everywhere; 96 alternates codes 1 and 2.
   Bytes full = get("p13.bmp");
-  EXPECT_EQ(full, Bytes("\x00\x20", 2) + Bytes(8000, '\xff'));
+  EXPECT_TRUE(same(full, Bytes("\x00\x20", 2) + Bytes(8000, '\xff')));
   Bytes mid = get("p5.bmp");
   EXPECT_EQ(at(mid, 2), 0x66);  // row 0: codes 1 2 1 2
   EXPECT_EQ(at(mid, 4), 0x99);  // row 2: codes 2 1 2 1
@@ -255,7 +273,7 @@ TEST_F(ConvTest, McconvSaveSteps) {
     EXPECT_EQ(r.status, 0) << c.arg << r.out;
     Bytes out = get(n + ".bmp");
     EXPECT_EQ(out.size(), c.size) << c.arg;
-    EXPECT_EQ(out, c64file(bm, c.step)) << c.arg;
+    EXPECT_TRUE(same(out, c64file(bm, c.step))) << c.arg;
   }
 }
 
@@ -266,7 +284,7 @@ TEST_F(ConvTest, McconvShortRawIsCentred) {
     put(name + ".raw", pic);
     progresult r = run(CONV_MCCONV, {name});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(get(name + ".bmp"), c64file(mcconv_model(pic))) << n;
+    EXPECT_TRUE(same(get(name + ".bmp"), c64file(mcconv_model(pic)))) << n;
   }
   // 100 rows of 255 land on rows 50 to 149.
   put("half.raw", pic_flat(255, 32000));
@@ -279,35 +297,35 @@ TEST_F(ConvTest, McconvShortRawIsCentred) {
 }
 
 TEST_F(ConvTest, McconvPcxPictures) {
-  Bytes ramp = pic_ramp();
+  Bytes ramp = pic_blocks();
   put("whole.pcx", pcx_encode(320, 200, ramp));
   progresult r = run(CONV_MCCONV, {"whole.pcx"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(body(r.out), names("whole.pcx", "whole.bmp") + "Convert successfully completed.\n");
-  EXPECT_EQ(get("whole.bmp"), c64file(mcconv_model(ramp)));
+  EXPECT_TRUE(same(get("whole.bmp"), c64file(mcconv_model(ramp))));
 
   // A picture of 100 rows is centred like a raw file of its bytes.
   Bytes half = pic_random(32000, 3);
   put("half.pcx", pcx_encode(320, 100, half));
   EXPECT_EQ(run(CONV_MCCONV, {"half.pcx", "2"}).status, 0);
-  EXPECT_EQ(get("half.bmp"), c64file(mcconv_model(half), 2));
+  EXPECT_TRUE(same(get("half.bmp"), c64file(mcconv_model(half), 2)));
 
   // Another width is taken as rows of 320.
   Bytes odd = pic_random(200 * 150, 5);
   put("odd.pcx", pcx_encode(200, 150, odd));
   EXPECT_EQ(run(CONV_MCCONV, {"odd.pcx"}).status, 0);
-  EXPECT_EQ(get("odd.bmp"), c64file(mcconv_model(odd)));
+  EXPECT_TRUE(same(get("odd.bmp"), c64file(mcconv_model(odd))));
 
   // A file that stops early holds fewer pixels and is placed by what it holds.
   Bytes lit = pic_literal();
   put("cut.pcx", pcx_encode(320, 200, lit).substr(0, 128 + 32000));
   EXPECT_EQ(run(CONV_MCCONV, {"cut.pcx"}).status, 0);
-  EXPECT_EQ(get("cut.bmp"), c64file(mcconv_model(lit.substr(0, 32000))));
+  EXPECT_TRUE(same(get("cut.bmp"), c64file(mcconv_model(lit.substr(0, 32000)))));
 
   // No dot is needed; a name of fewer than three letters is never a PCX name.
   put("xpcx", pcx_encode(320, 200, ramp));
   EXPECT_EQ(run(CONV_MCCONV, {"xpcx"}).status, 0);
-  EXPECT_EQ(get("xpcx.bmp"), c64file(mcconv_model(ramp)));
+  EXPECT_TRUE(same(get("xpcx.bmp"), c64file(mcconv_model(ramp))));
 }
 
 TEST_F(ConvTest, McconvCaseSensitivePcxName) {
@@ -346,7 +364,7 @@ TEST_F(ConvTest, McconvLeavesFixedTemporaryNamesAlone) {
   // A user's c:/temp.raw is neither used nor removed by a PCX run.
   fs::create_directories(root + "/c");
   ASSERT_TRUE(file_write(root + "/c/temp.raw", "mine"));
-  put("pic.pcx", pcx_encode(320, 200, pic_ramp()));
+  put("pic.pcx", pcx_encode(320, 200, pic_blocks()));
   EXPECT_EQ(run(CONV_MCCONV, {"pic.pcx"}).status, 0);
   Bytes keep;
   ASSERT_TRUE(file_read(root + "/c/temp.raw", keep));
@@ -366,7 +384,7 @@ TEST_F(ConvTest, McpixLevels) {
     put(n + ".raw", pics[i]);
     progresult r = run(CONV_MCPIX, {n});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(get(n + ".bmp"), c64file(mcpix_model(pics[i]))) << "picture " << i;
+    EXPECT_TRUE(same(get(n + ".bmp"), c64file(mcpix_model(pics[i])))) << "picture " << i;
   }
   // Pixels 64, 65, 194, 195 side by side: codes 0, 1, 2, 3.
   Bytes row(64000, '\0');
@@ -389,15 +407,15 @@ TEST_F(ConvTest, McpixStepsAndMode) {
     std::string n = "s" + std::to_string(step);
     put(n + ".raw", pic);
     EXPECT_EQ(run(CONV_MCPIX, {n, std::to_string(step)}).status, 0);
-    EXPECT_EQ(get(n + ".bmp"), c64file(bm, step)) << step;
+    EXPECT_TRUE(same(get(n + ".bmp"), c64file(bm, step))) << step;
   }
   // A mode flag other than 0 plots nothing.
   put("mode.raw", pic);
   EXPECT_EQ(run(CONV_MCPIX, {"mode", "1", "3"}).status, 0);
-  EXPECT_EQ(get("mode.bmp"), c64file(Bytes(8000, '\0')));
+  EXPECT_TRUE(same(get("mode.bmp"), c64file(Bytes(8000, '\0'))));
   put("mode0.raw", pic);
   EXPECT_EQ(run(CONV_MCPIX, {"mode0", "1", "0"}).status, 0);
-  EXPECT_EQ(get("mode0.bmp"), c64file(bm));
+  EXPECT_TRUE(same(get("mode0.bmp"), c64file(bm)));
 }
 
 TEST_F(ConvTest, McpixPcxPictures) {
@@ -414,14 +432,14 @@ TEST_F(ConvTest, McpixPcxPictures) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(body(r.out), names(std::string(c.name) + ".pcx", std::string(c.name) + ".bmp") +
                                "Convert successfully completed.\n");
-    EXPECT_EQ(get(std::string(c.name) + ".bmp"), c64file(mcpix_model(pcx_all(file).substr(0, 64000))))
+    EXPECT_TRUE(same(get(std::string(c.name) + ".bmp"), c64file(mcpix_model(pcx_all(file).substr(0, 64000)))))
         << c.name;
   }
   // The raw picture wins over the PCX of the same name.
   put("both.raw", pic_flat(255));
   put("both.pcx", pcx_encode(320, 200, pic_flat(0)));
   EXPECT_EQ(run(CONV_MCPIX, {"both.xyz"}).status, 0);
-  EXPECT_EQ(get("both.bmp"), c64file(Bytes(8000, '\xff')));
+  EXPECT_TRUE(same(get("both.bmp"), c64file(Bytes(8000, '\xff'))));
   // No temporary copy is left, nor a user's file of that name touched.
   EXPECT_FALSE(has("mcpix.tmp"));
 }
@@ -455,20 +473,20 @@ TEST_F(ConvTest, HrconvPictures) {
     put(n + ".raw", pics[i]);
     progresult r = run(CONV_HRCONV, {n});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(get(n + ".bmp"), c64file(hrconv_model(pics[i]))) << "picture " << i;
+    EXPECT_TRUE(same(get(n + ".bmp"), c64file(hrconv_model(pics[i])))) << "picture " << i;
   }
-  EXPECT_EQ(get("h0.bmp"), Bytes("\x00\x20", 2) + Bytes(8000, '\0'));
-  EXPECT_EQ(get("h1.bmp"), Bytes("\x00\x20", 2) + Bytes(8000, '\xff'));
+  EXPECT_TRUE(same(get("h0.bmp"), Bytes("\x00\x20", 2) + Bytes(8000, '\0')));
+  EXPECT_TRUE(same(get("h1.bmp"), Bytes("\x00\x20", 2) + Bytes(8000, '\xff')));
   Bytes d = get("h2.bmp");
   EXPECT_EQ(at(d, 2 + 330), 0x40);
-  EXPECT_EQ(get("h4.bmp"), Bytes("\x00\x20", 2) + Bytes(8000, '\xff'));  // empty file: all 255
+  EXPECT_TRUE(same(get("h4.bmp"), Bytes("\x00\x20", 2) + Bytes(8000, '\xff')));  // empty file: all 255
 
   Bytes pic = pic_random(64000, 8);
   for (int step : {2, 4, 8}) {
     std::string n = "st" + std::to_string(step);
     put(n + ".raw", pic);
     EXPECT_EQ(run(CONV_HRCONV, {n + ".raw", std::to_string(step)}).status, 0);
-    EXPECT_EQ(get(n + ".bmp"), c64file(hrconv_model(pic), step)) << step;
+    EXPECT_TRUE(same(get(n + ".bmp"), c64file(hrconv_model(pic), step))) << step;
   }
 }
 
@@ -477,7 +495,7 @@ TEST_F(ConvTest, IlaceconvPair) {
   Bytes dots(128000, '\0');
   dots[0] = 1;        // a: byte 0, 0x80
   dots[641] = 7;      // b: pixel (0, 1): byte 1, 0x80
-  dots[16] = 200;     // a: pixel (8, 0): byte 8, 0x80
+  dots[16] = static_cast<char>(200);  // a: pixel (8, 0): byte 8, 0x80
   std::vector<Bytes> pics = {dots, pic_random(128000, 6), Bytes(), pic_flat(0, 640 * 100)};
   for (size_t i = 0; i < pics.size(); i++) {
     std::string n = "i" + std::to_string(i) + ".x";
@@ -488,8 +506,8 @@ TEST_F(ConvTest, IlaceconvPair) {
                                "Conversion successfully completed!\n");
     Bytes a, b;
     ilace_model(pics[i], a, b);
-    EXPECT_EQ(get(n + ".64a"), c64file(a, 1, 0x20)) << i;
-    EXPECT_EQ(get(n + ".64b"), c64file(b, 1, 0x60)) << i;
+    EXPECT_TRUE(same(get(n + ".64a"), c64file(a, 1, 0x20))) << i;
+    EXPECT_TRUE(same(get(n + ".64b"), c64file(b, 1, 0x60))) << i;
   }
   Bytes a = get("i0.x.64a"), b = get("i0.x.64b");
   EXPECT_EQ(at(a, 2), 0x80);
@@ -578,7 +596,9 @@ TEST_F(ConvTest, MessagesInOrder) {
     bool exitline = false;
     EXPECT_EQ(body(r.out, &exitline), c.msgs);
     EXPECT_EQ(r.status, c.status);
-    if (!c.exitline) EXPECT_FALSE(exitline);
+    if (!c.exitline) {
+      EXPECT_FALSE(exitline);
+    }
     // Banner first.
     std::string first = ilace ? "*** RAW8 to interlaced hires graphic mode (VIC) ***\n"
                               : std::string("*** ") +
@@ -588,11 +608,18 @@ TEST_F(ConvTest, MessagesInOrder) {
     EXPECT_EQ(r.out.compare(0, first.size(), first), 0) << r.out;
     // Whatever stopped the run, a file that was there is left as it was, and a
     // failed run leaves no output of its own.
-    if (c.setup & kOut) EXPECT_EQ(get(out), "old");
-    if (c.setup & kLink) EXPECT_TRUE(fs::is_symlink(path(out)));
+    if (c.setup & kOut) {
+      EXPECT_EQ(get(out), "old");
+    }
+    if (c.setup & kLink) {
+      EXPECT_TRUE(fs::is_symlink(path(out)));
+    }
     if (c.status != 0) {
-      for (const char* o : {"pic.bmp", "pic.64a", "pic.64b"})
-        if (!((c.setup & (kOut | kLink)) && out == o)) EXPECT_FALSE(has(o)) << o;
+      for (const char* o : {"pic.bmp", "pic.64a", "pic.64b"}) {
+        if (!((c.setup & (kOut | kLink)) && out == o)) {
+          EXPECT_FALSE(has(o)) << o;
+        }
+      }
     }
   }
 }
@@ -604,12 +631,12 @@ TEST_F(ConvTest, NamesWithFoldersAndDots) {
   progresult r = run(CONV_HRCONV, {"my.pics/sky.v2.raw"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(body(r.out), names("my.pics/sky.raw", "my.pics/sky.bmp") + "Convert successfully completed.\n");
-  EXPECT_EQ(get("my.pics/sky.bmp"), c64file(hrconv_model(pic)));
+  EXPECT_TRUE(same(get("my.pics/sky.bmp"), c64file(hrconv_model(pic))));
 
   put("my.pics/sea.raw", pic);
   r = run(CONV_MCCONV, {"./my.pics/sea.raw"});
   EXPECT_EQ(body(r.out), names("./my.pics/sea.raw", "./my.pics/sea.bmp") + "Convert successfully completed.\n");
-  put("my.pics/sun.pcx", pcx_encode(320, 200, pic));
+  put("my.pics/sun.pcx", pcx_encode(320, 200, pic_blocks()));
   r = run(CONV_MCCONV, {"my.pics/sun.pcx"});
   EXPECT_EQ(body(r.out), names("my.pics/sun.pcx", "my.pics/sun.bmp") + "Convert successfully completed.\n");
   put("my.pics/moon.raw", pic);
@@ -623,7 +650,7 @@ TEST_F(ConvTest, NamesWithFoldersAndDots) {
   EXPECT_EQ(r.status, 0) << r.out;
   Bytes b;
   EXPECT_TRUE(file_read(root + "/c/drv.bmp", b));
-  EXPECT_EQ(b, c64file(mcconv_model(pic)));
+  EXPECT_TRUE(same(b, c64file(mcconv_model(pic))));
 }
 
 TEST_F(ConvTest, OverlongNamesRefused) {
@@ -639,7 +666,7 @@ TEST_F(ConvTest, OverlongNamesRefused) {
   std::string fits(251, 'c');
   put(fits + ".raw", pic_flat(255));
   EXPECT_EQ(run(CONV_HRCONV, {fits}).status, 0);
-  EXPECT_EQ(get(fits + ".bmp"), c64file(Bytes(8000, '\xff')));
+  EXPECT_TRUE(same(get(fits + ".bmp"), c64file(Bytes(8000, '\xff'))));
 }
 
 // A write that fails part-way (the file-size limit) leaves no partial output.
@@ -663,6 +690,32 @@ TEST_F(ConvTest, WriteErrorRemovesPartialOutput) {
   }
 }
 
+// Foreign bytes behind a PCX header (any size, any run codes): each run ends by
+// itself with a result, and leaves at most its own output.
+TEST_F(ConvTest, GarbagePcxEndsCleanly) {
+  std::mt19937 g(99);
+  for (int i = 0; i < 12; i++) {
+    int w = 1 + static_cast<int>(g() % 400), h = 1 + static_cast<int>(g() % 260);
+    Bytes f = pcx_header(w, h) + pic_random(g() % 70000, static_cast<unsigned>(i));
+    if (i % 3 == 0) f = pic_random(g() % 300, static_cast<unsigned>(i + 50));  // no header at all
+    std::string n = "g" + std::to_string(i);
+    put(n + ".pcx", f);
+    for (const char* prog : {CONV_MCCONV, CONV_MCPIX}) {
+      progresult r = run(prog, {prog == std::string(CONV_MCCONV) ? n + ".pcx" : n});
+      EXPECT_TRUE(r.status == 0 || r.status == 1) << prog << " " << i << " status " << r.status;
+      if (r.status == 0) {
+        EXPECT_EQ(get(n + ".bmp").size(), 8002u);
+      } else {
+        EXPECT_FALSE(has(n + ".bmp"));
+      }
+      fs::remove(path(n + ".bmp"));
+    }
+  }
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir + "/w")) files += e.path().extension() == ".pcx" ? 0 : 1;
+  EXPECT_EQ(files, 0u);
+}
+
 // The bundled sample: its raw and PCX forms make the same multicolour bitmap.
 TEST_F(ConvTest, BundledSample) {
   Bytes raw, pcx;
@@ -674,11 +727,11 @@ TEST_F(ConvTest, BundledSample) {
   Bytes fromraw = get("sample.bmp");
   EXPECT_EQ(fromraw.size(), 8002u);
   EXPECT_EQ(fromraw.substr(0, 2), Bytes("\x00\x20", 2));
-  EXPECT_EQ(fromraw, c64file(mcconv_model(raw)));
+  EXPECT_TRUE(same(fromraw, c64file(mcconv_model(raw))));
   fs::create_directories(path("p"));
   put("p/sample.pcx", pcx);
   EXPECT_EQ(run(CONV_MCCONV, {"p/sample.pcx"}).status, 0);
-  EXPECT_EQ(get("p/sample.bmp"), fromraw);
+  EXPECT_TRUE(same(get("p/sample.bmp"), fromraw));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform.h"
 #include "platform_test.h"
+#include "progrun.h"
 #include "qobos.h"
 #include "qobtest.h"
 
@@ -157,10 +158,10 @@ TEST_F(TmTest, CopyJobCopiesPowerBytesPerTick) {
   TaskMasterON();
   tasktab.power = 2;
   tm_addcopyjob(1, "src.bin", "dst.bin");
-  pc_tick();  // opens both files
-  EXPECT_EQ(copyjob.done[0], 0);
+  pc_tick();  // the first step only opens both files, the second moves a byte
+  EXPECT_EQ(copyjob.done[0], 1);
   pc_tick();
-  EXPECT_EQ(copyjob.done[0], 2);
+  EXPECT_EQ(copyjob.done[0], 3);
   for (int i = 0; i < 10; i++) pc_tick();
   EXPECT_EQ(copyjob.state[0], 0);
   std::string out;

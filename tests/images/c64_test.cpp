@@ -15,7 +15,7 @@ struct C64Test : ::testing::Test {
 TEST_F(C64Test, HiresPixelsLiveInVicCellOrder) {
   struct { int x, y, byte; uint8_t mask; } cases[] = {
       {0, 0, 0, 0x80}, {7, 0, 0, 0x01}, {8, 0, 8, 0x80}, {0, 1, 1, 0x80}, {0, 8, 320, 0x80},
-      {3, 9, 321, 0x10}, {319, 199, 7999, 0x01}, {160, 100, 4 * 320 + 4 + 160, 0x80},
+      {3, 9, 321, 0x10}, {319, 199, 7999, 0x01}, {160, 100, 12 * 320 + 4 + 160, 0x80},
   };
   for (auto& c : cases) {
     std::fill(bm.begin(), bm.end(), 0);

@@ -23,7 +23,7 @@ inline bool save_bytes(const std::string& path, const bytes& b) {
   return file_write(path, std::string(b.begin(), b.end()));
 }
 
-// A binary PPM (P6, maxval 255) as red, green, blue triples.
+// A binary PPM or PGM (P6/P5, maxval 255) as red, green, blue triples.
 struct ppm {
   int w = 0, h = 0;
   bytes rgb;
@@ -43,14 +43,19 @@ inline bool ppm_read(const std::string& path, ppm* out) {
     while (p < b.size() && !isspace(b[p])) s += static_cast<char>(b[p++]);
     return s;
   };
-  if (word() != "P6") return false;
+  std::string magic = word();
+  if (magic != "P6" && magic != "P5") return false;
   out->w = std::stoi(word());
   out->h = std::stoi(word());
   if (word() != "255") return false;
   p++;  // the one blank after maxval
-  size_t n = size_t(out->w) * out->h * 3;
+  size_t px = size_t(out->w) * out->h, n = magic == "P6" ? px * 3 : px;
   if (b.size() < p + n) return false;
-  out->rgb.assign(b.begin() + long(p), b.begin() + long(p + n));
+  if (magic == "P6") {
+    out->rgb.assign(b.begin() + long(p), b.begin() + long(p + n));
+  } else {  // grey: one byte a pixel, taken as three equal components
+    for (size_t i = 0; i < px; i++) out->rgb.insert(out->rgb.end(), 3, b[p + i]);
+  }
   return true;
 }
 
@@ -70,7 +75,7 @@ inline bytes pcx_make(int w, int h, const bytes& codes, int bpl = -1) {
   if (bpl < 0) bpl = w;
   f[66] = uint8_t(bpl & 0xFF);
   f[67] = uint8_t(bpl >> 8);
-  f.insert(f.end(), codes.begin(), codes.end());
+  for (uint8_t c : codes) f.push_back(c);
   return f;
 }
 

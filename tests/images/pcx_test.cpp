@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "imgtest.h"
+#include "platform.h"
 #include "qobos/qfile.h"
 #include "qobos/qobapp.h"
 #include "qobtest.h"
@@ -96,11 +97,12 @@ TEST_F(PcxTest, ShortDataLeavesTheRestOfTheBuffer) {
   EXPECT_EQ(bytes(out.begin(), out.begin() + 5), bytes(5, 3));
   EXPECT_EQ(bytes(out.begin() + 5, out.end()), bytes(11, 0xAA));
   EXPECT_EQ(imgsize.w, 4);
+  EXPECT_EQ(pcxstate.stored, 5);
 }
 
 // Odd-width files whose lines are padded to an even length: the pad is no pixel.
 TEST_F(PcxTest, PaddedLinesDropThePadByte) {
-  bytes f = pcx_make(3, 2, {1, 2, 3, 0xEE, 4, 5, 6, 0xEE}, 4);
+  bytes f = pcx_make(3, 2, {1, 2, 3, 0x0E, 4, 5, 6, 0x0E}, 4);
   bytes out(6, 0);
   ASSERT_EQ(pcx_decode_mem(f.data(), f.size(), out.data(), out.size(), 0), 0);
   EXPECT_EQ(out, bytes({1, 2, 3, 4, 5, 6}));

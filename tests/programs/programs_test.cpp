@@ -4,13 +4,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "progrun.h"
 
 namespace {
+
+// "msg" and lower-case hexadecimal digits, or "message".
+bool record_head(const std::string& h) {
+  if (h == "message") return true;
+  if (h.size() < 4 || h.compare(0, 3, "msg") != 0) return false;
+  for (size_t i = 3; i < h.size(); i++)
+    if (!((h[i] >= '0' && h[i] <= '9') || (h[i] >= 'a' && h[i] <= 'f'))) return false;
+  return true;
+}
+
+// True when a record begins at p.
+bool record_starts(const std::string& s, size_t p) {
+  size_t colon = s.find(": \"", p);
+  return colon != std::string::npos && record_head(s.substr(p, colon - p));
+}
 
 struct Record {
   std::string head;  // "msg1a" or "message"
@@ -25,8 +39,7 @@ bool records_parse(const std::string& file, std::vector<Record>& out) {
     if (colon == std::string::npos) return false;
     size_t end = file.find("\" \n", colon + 3);
     // A text may hold '" \n' itself; the record ends where the next record begins.
-    while (end != std::string::npos && end + 3 < file.size() &&
-           !std::regex_search(file.substr(end + 3, 16), std::regex("^(msg[0-9a-f]+|message): \"")))
+    while (end != std::string::npos && end + 3 < file.size() && !record_starts(file, end + 3))
       end = file.find("\" \n", end + 1);
     if (end == std::string::npos) return false;
     out.push_back({file.substr(p, colon - p), file.substr(colon + 3, end - colon - 3)});
@@ -96,7 +109,9 @@ TEST_F(ProgramsTest, StandardCallsTheEntryFromTwoArgumentsOn) {
     EXPECT_EQ(r.status, 0) << c.args.size();
     bool called = r.out.find("entry argc=") != std::string::npos;
     EXPECT_EQ(called, c.entry) << r.out;
-    if (c.entry) EXPECT_NE(r.out.find(entry_lines(QOBPROBE, c.args)), std::string::npos) << r.out;
+    if (c.entry) {
+      EXPECT_NE(r.out.find(entry_lines(QOBPROBE, c.args)), std::string::npos) << r.out;
+    }
     bool usage = r.out.find("qobprobe version 1.0000 by The Probe Team.\n"
                             "Description: Shows its arguments.\n"
                             "Usage: qobprobe [a] [b]\n"
@@ -124,7 +139,7 @@ TEST_F(ProgramsTest, StandardRunLeavesOneShutdownRecordLast) {
   expect_one_shutdown_record("standard");
   std::vector<Record> recs;
   ASSERT_TRUE(records_parse(msb(), recs));
-  EXPECT_TRUE(std::regex_match(recs.back().head, std::regex("msg[0-9a-f]+"))) << recs.back().head;
+  EXPECT_TRUE(record_head(recs.back().head) && recs.back().head != "message") << recs.back().head;
 }
 
 TEST_F(ProgramsTest, ConverterRecordsCarryNoTick) {
@@ -154,10 +169,11 @@ TEST_F(ProgramsTest, StartupLookupsLogTheMissingGroups) {
   ASSERT_TRUE(records_parse(msb(), recs));
   std::vector<std::string> groups;
   for (size_t i = 0; i + 1 < recs.size(); i++) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(recs[i].text, m, std::regex("\\?Cannot find specified group\\((\\w+)\\)")))
-        << recs[i].text;
-    if (m[1] != "drives") groups.push_back(m[1]);
+    const std::string lead = "?Cannot find specified group(";
+    const std::string& t = recs[i].text;
+    ASSERT_TRUE(t.rfind(lead, 0) == 0 && t.back() == ')') << t;
+    std::string g = t.substr(lead.size(), t.size() - lead.size() - 1);
+    if (g != "drives") groups.push_back(g);
   }
   std::vector<std::string> want = {"shortcuts"};
   for (int k = 0; k < 7; k++) want.push_back("preferences");

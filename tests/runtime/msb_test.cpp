@@ -1,6 +1,8 @@
 // Message-file records in both builds and the error buffer's 255-character rule.
 #include "qobos/msb.h"
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform_test.h"
@@ -11,6 +13,12 @@
 
 class MsbTest : public QobTest {
  protected:
+  void SetUp() override {
+    QobTest::SetUp();
+    qobos_reset_all();
+    pc_clock_manual(true);
+    mkdir(at("c").c_str(), 0755);
+  }
   std::string msb() {
     std::string s;
     file_read(at("c/qobos.msb"), s);

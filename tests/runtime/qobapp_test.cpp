@@ -1,17 +1,27 @@
 // Number file, flag pass, command dispatch, run-once shutdown, presence probe and memory figures.
 #include "qobos/qobapp.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
 #include "platform_test.h"
 #include "progrun.h"
+#include "qobos/gl.h"
 #include "qobos/inst.h"
 #include "qobos/msb.h"
+#include "qobos/twin.h"
 #include "qobtest.h"
 
 class QobappTest : public QobTest {
  protected:
+  void SetUp() override {
+    QobTest::SetUp();
+    qobos_reset_all();
+    pc_clock_manual(true);
+    mkdir(at("c").c_str(), 0755);
+  }
   // Runs the flag and command pass over a copy of the words.
   void syscmd(std::vector<std::string> words) {
     store_ = std::move(words);
@@ -41,8 +51,8 @@ TEST_F(QobappTest, NumberFileNameReplacesTheLastFourCharacters) {
       {"abcd", ".cfg"},
       {"abc", ".cfg"},  // shorter than the cut: nothing of it is kept
       {"", ".cfg"},
-      {std::string(251, 'p') + ".exe", ""},  // would not fit: no number file at all
-      {std::string(247, 'p') + ".exe", std::string(247, 'p') + ".cfg"},
+      {std::string(252, 'p') + ".exe", ""},  // would not fit: no number file at all
+      {std::string(251, 'p') + ".exe", std::string(251, 'p') + ".cfg"},
   };
   for (const Case& c : cases) {
     qobapp_appcfg_name(c.argv0.c_str());
@@ -59,7 +69,7 @@ TEST_F(QobappTest, NumberFileReadsLowBytesUpTo256Numbers) {
   } cases[] = {
       {"5 44 7 ", {5, 44, 7}},
       {"1\n2\r\n\t3", {1, 2, 3}},
-      {"300 256 4294967295 4294967296 99999999999999999999", {44, 0, 255, 0, 0}},
+      {"300 256 4294967295 4294967296 99999999999999999999", {44, 0, 255, 0, 255}},
       {"-1 +2", {255, 2}},
       {"1 2 x 4", {1, 2}},           // a word that is no number ends the reading
       {"1 2 3abc 4", {1, 2}},
@@ -177,20 +187,22 @@ TEST_F(QobappTest, CommandsLeftToOtherModulesAreNotHandled) {
 
 TEST_F(QobappTest, ConfigStoresLowBytesAndWritesTheFile) {
   use_numberfile("prog.cfg");
+  pc_queue_key(0x011B);  // answers "Press any key"
   syscmd({"prog", "config?", "5", "300", "7"});
   EXPECT_EQ(sysflags.handled, 255);
   EXPECT_EQ(appcfg.table[0], 5);
   EXPECT_EQ(appcfg.table[1], 44);
   EXPECT_EQ(appcfg.table[2], 7);
-  std::string s = slurp("prog.cfg");
-  EXPECT_EQ(s.rfind("5 44 7 0 ", 0), 0u);
-  EXPECT_EQ(s.size(), 255u * 2 + 4);  // "44 " and two more digits than "0 "
+  std::string want = "5 44 7 ";
+  for (int k = 3; k < kAppCfgWritten; k++) want += "0 ";
+  EXPECT_EQ(slurp("prog.cfg"), want);
 }
 
 TEST_F(QobappTest, ConfigWithAWordThatIsNoNumberChangesNothing) {
   use_numberfile("prog.cfg");
   file_write(at("prog.cfg"), "1 2 3 ");
   ASSERT_EQ(qobapp_appcfg_read(), 0);
+  pc_queue_key(0x011B);
   syscmd({"configure?", "configure?", "9", "many"});
   EXPECT_EQ(sysflags.handled, 255);
   EXPECT_EQ(appcfg.table[0], 1);
@@ -256,4 +268,33 @@ TEST_F(QobappTest, ZeroWritesCountBytes) {
   EXPECT_EQ(b[0], 1);
   qobapp_zero(4, b + 1);
   EXPECT_EQ(std::vector<unsigned char>(b, b + 6), (std::vector<unsigned char>{1, 0, 0, 0, 0, 6}));
+}
+
+TEST_F(QobappTest, CreditLineAndLibraryVersionPerBuild) {
+  static const appinfo info = {"t", 1.0, "Author X", "", "", 0, "novidra,", kBuildStandard};
+  qobsys.info = &info;
+  EXPECT_STREQ(qobapp_creditline(), "qobos 0.62 (c) 1999 Author X\n");
+  EXPECT_DOUBLE_EQ(qobapp_libversion(), 0.6205);
+  qobsys.build = kBuildConverter;
+  EXPECT_DOUBLE_EQ(qobapp_libversion(), 0.6204);
+  EXPECT_EQ(qobapp_getbuild(), kBuildConverter);
+  qobsys.info = nullptr;
+  EXPECT_STREQ(qobapp_creditline(), "qobos 0.62 (c) 1999 (undefined)\n");
+}
+
+TEST_F(QobappTest, DesktopSetsMode7AndTheInnerWindow) {
+  qobapp_desktop();
+  EXPECT_EQ(glvideo.mode, 7);
+  ASSERT_NE(twintab.win[60], nullptr);
+  const twinrec& w = *twintab.win[60];
+  EXPECT_EQ(w.x1lo + 256 * w.x1hi, 2);
+  EXPECT_EQ(w.y1lo + 256 * w.y1hi, 4);
+  EXPECT_EQ(w.x2lo + 256 * w.x2hi, 79);
+  EXPECT_EQ(w.y2lo + 256 * w.y2hi, 23);
+}
+
+TEST_F(QobappTest, TerminateEndsWithAFailureStatus) {
+  file_write(at("c/qobos.msb"), "message: \"x\" \n");
+  pc_queue_key(0x011B);
+  EXPECT_EXIT(qobapp_terminate(), ::testing::ExitedWithCode(1), "");
 }

@@ -8,9 +8,7 @@
 #include "platform.h"
 #include "platform_test.h"
 #include "progrun.h"
-
-// Weak until every build has the library's reset of all modules.
-void qobos_reset_all() __attribute__((weak));
+#include "qobos/qobapp.h"
 
 void QobTest::SetUp() {
   char buf[4096];
@@ -21,8 +19,7 @@ void QobTest::SetUp() {
   root = tmpdir_make();
   setenv("QOBOS_ROOT", root.c_str(), 1);
   ASSERT_EQ(chdir(root.c_str()), 0);
-  pc_reset();
-  if (qobos_reset_all) qobos_reset_all();
+  qobos_reset_all();  // the platform's pc_reset included
   pc_clock_manual(true);
 }
 

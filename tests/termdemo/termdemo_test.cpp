@@ -1,6 +1,7 @@
 // The terminal demo run as a person's pipeline would: keys from piped bytes, ESC once they end.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "progrun.h"
@@ -10,6 +11,9 @@ struct TermdemoCase {
   const char* input;     // nullptr: standard input closed
   const char* expected;  // the key lines, in order
 };
+
+std::ostream& operator<<(std::ostream& o, const TermdemoCase& c) { return o << c.name; }
+
 
 class TermdemoTest : public ::testing::TestWithParam<TermdemoCase> {};
 

@@ -83,7 +83,7 @@ TEST_F(VolpEncodeTest, CodesMatchModelAndReadBack) {
     // Stretches of repeated values and copied bytes, so every code occurs.
     for (int k = 0; k < 4000;) {
       int len = 1 + (int)(rng() % (round % 2 ? 300 : 12));
-      uint8_t v = (uint8_t)(rng() % 6 * 0x11 + 0x20);
+      uint8_t v = (uint8_t)(rng() % 6 * 0x11 + 0x60);  // never a code byte
       int mode = (int)(rng() % 3);
       for (int i = 0; i < len && k < 4000; ++i, ++k) {
         prev[k] = (uint8_t)(rng() % 4 + 0x20);

@@ -162,7 +162,9 @@ TEST_F(VolpProgTest, SeriesMatchModel) {
     EXPECT_EQ(file, model_file(frames, c.force, c.fill));
     std::vector<vbytes> back = frames_of(file);
     EXPECT_EQ(back.size(), 4u);
-    if (c.force == 0) EXPECT_EQ(back, frames);
+    if (c.force == 0) {
+      EXPECT_EQ(back, frames);
+    }
     if (c.bmp8 || c.bmp24) {
       EXPECT_NE(r.out.find("frames/pic0.pcx [check]\nframes/pic0.bmp [check]\n"),
                 std::string::npos)
@@ -226,6 +228,33 @@ TEST_F(VolpProgTest, PictureOptions) {
   }
 }
 
+TEST_F(VolpProgTest, RectangleAndFillOptions) {
+  greypic p = gradient(320, 200, 0);
+  put("pic0.pcx", pcx_make(p));
+  struct rectcase {
+    std::vector<std::string> opts;
+    int x1, y1, x2, y2;
+    uint8_t fill;
+  };
+  const rectcase cases[] = {
+      {{"#tx200"}, 40, 0, 360, 200, 0},          // the centre, not the width
+      {{"#x200"}, 60, 0, 260, 200, 0},
+      {{"#ty50", "#y101"}, 0, 0, 320, 100, 0},   // 101 halves to 50
+      {{"#x100", "#x200"}, 60, 0, 260, 200, 0},  // the last value holds
+      {{"#gff"}, 0, 0, 320, 200, 0xFF},
+      {{"#g"}, 0, 0, 320, 200, 0},
+      {{"out.anm", "#x100"}, 110, 0, 210, 200, 0},  // plain arguments are not options
+  };
+  for (const rectcase& c : cases) {
+    std::vector<std::string> args = {"pic", "out.anm"};
+    args.insert(args.end(), c.opts.begin(), c.opts.end());
+    progresult r = run(args);
+    ASSERT_EQ(r.status, 0) << r.out;
+    vbytes canvas = model_canvas(p, c.x1, c.y1, c.x2, c.y2, kBlack);
+    EXPECT_EQ(out("out.anm"), model_file({model_frame(canvas, true)}, 0, c.fill)) << c.opts[0];
+  }
+}
+
 TEST_F(VolpProgTest, BackgroundPicture) {
   greypic bg = shapes(3);
   put("bg.pcx", pcx_make(bg));
@@ -249,6 +278,29 @@ TEST_F(VolpProgTest, BackgroundPicture) {
   EXPECT_NE(r.out.find("Background picture larger than 76800 pixels"), std::string::npos)
       << r.out;
   EXPECT_EQ(out("out.anm"), model_file({model_frame(canvas, true)}, 0, 0));
+
+  // Given twice, the second is decoded over the first; one that fails keeps the first.
+  greypic small = grey_flat(320, 100, 250);
+  put("small.pcx", pcx_make(small));
+  vbytes both = bg.px;
+  std::copy(small.px.begin(), small.px.end(), both.begin());
+  for (const char* second : {"#psmall.pcx", "#pnone.pcx"}) {
+    r = run({"pic", "out.anm", "#pbg.pcx", second, "#x160", "#y100"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    canvas = model_canvas(gradient(320, 200, 5), 80, 50, 240, 150,
+                          std::string(second) == "#psmall.pcx" ? both : bg.px);
+    EXPECT_EQ(out("out.anm"), model_file({model_frame(canvas, true)}, 0, 0)) << second;
+  }
+}
+
+TEST_F(VolpProgTest, SmoothingChangesTheFrames) {
+  put("pic0.pcx", pcx_make(shapes(0)));
+  put("pic1.pcx", pcx_make(shapes(1)));
+  progresult r = run({"pic", "out.anm", "#s2"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<vbytes> frames = frames_of(out("out.anm"));
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_NE(frames[0], model_of(shapes(0), true)) << "two passes soften the block's edges";
 }
 
 TEST_F(VolpProgTest, NoMatchingFile) {
@@ -280,7 +332,9 @@ TEST_F(VolpProgTest, BadFramesInASeries) {
   EXPECT_NE(r.out.find("pic3.pcx [add]\nPicture larger than 1048576 pixels, frame skipped.\n"),
             std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find("pic2.pcx [add]\nPicture data ends early.\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("pic5.pcx [add]\nUnknown image format.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("pic0.pcx [add]\nPicture data ends early."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("pic7.pcx is missing: the series ends before it.\n"), std::string::npos)
       << r.out;
 
@@ -303,6 +357,39 @@ TEST_F(VolpProgTest, BadFramesInASeries) {
   std::string file = out("out.anm");
   EXPECT_EQ(frames_of(file).size(), 4u);
   EXPECT_EQ(file, model_file(expect, 0, 0));
+}
+
+TEST_F(VolpProgTest, BadFramesInABmpSeries) {
+  put("pic0.bmp", bmp8_make(shapes(0)));
+  std::string four = bmp8_make(shapes(1));
+  four[28] = 4;  // a depth the reader does not take
+  put("pic1.bmp", four);
+  std::string ba = bmp8_make(shapes(1));
+  ba[1] = 'A';
+  put("pic2.bmp", ba);
+  std::string big = bmp24_make(grey_flat(4, 4, 1));
+  big[18] = (char)0xD0, big[19] = 0x07, big[22] = (char)0xE8, big[23] = 0x03;  // 2000 x 1000
+  put("pic3.bmp", big);
+  std::string cut = bmp8_make(shapes(2));
+  put("pic4.bmp", cut.substr(0, 1078 + 32000));
+  put("pic5.bmp", bmp24_make(shapes(3)));
+  progresult r = run({"pic", "out.anm"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("pic1.bmp [add]\nUnknown image format.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pic2.bmp [add]\nUnknown image format.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pic3.bmp [add]\nPicture larger than 1048576 pixels, frame skipped.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("pic4.bmp [add]\nPicture data ends early.\n"), std::string::npos) << r.out;
+  std::vector<vbytes> frames = frames_of(out("out.anm"));
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0], model_of(shapes(0), true));
+  // The cut frame's bottom half (its file rows come first) is as in the picture: cell
+  // rows 13 to 24, canvas rows 104 to 199.
+  vbytes whole = model_of(shapes(2), true);
+  EXPECT_EQ(vbytes(frames[1].begin() + 13 * 160, frames[1].end()),
+            vbytes(whole.begin() + 13 * 160, whole.end()));
+  EXPECT_EQ(frames[2], model_of(shapes(3), true));
 }
 
 TEST_F(VolpProgTest, BadCommandLines) {
@@ -329,7 +416,9 @@ TEST_F(VolpProgTest, BadCommandLines) {
     EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(exists("out.anm"), c.output) << c.args.back();
-    if (c.output) EXPECT_EQ(out("out.anm"), model_file({model_of(shapes(0), true)}, 0, 0));
+    if (c.output) {
+      EXPECT_EQ(out("out.anm"), model_file({model_of(shapes(0), true)}, 0, 0));
+    }
   }
 }
 

@@ -1,6 +1,5 @@
 // Shared pieces of the four C64 bitmap converters: banners, names, save step, output files.
 #include "conv.h"
-#include "zz_pending_conv.h"
 
 #include <cstring>
 

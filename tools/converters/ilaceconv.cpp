@@ -2,12 +2,15 @@
 #include <cstring>
 
 #include "conv.h"
-#include "zz_pending_conv.h"
 #include "platform.h"
 #include "qobos.h"
+#include "qobos/le.h"
+#include "qobos/qfile.h"
 
 int ilaceconv_main(int argc, char** argv);
+int qob_appmain(int argc, char** argv);
 
+extern const appinfo qob_appinfo;
 const appinfo qob_appinfo = {
     "(undefined)", 1.0, "(undefined)", "(undefined)", "(undefined)", 0, "novidra,",
     kBuildConverter};

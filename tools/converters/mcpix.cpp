@@ -2,12 +2,14 @@
 #include <cstring>
 
 #include "conv.h"
-#include "zz_pending_conv.h"
 #include "platform.h"
 #include "qobos.h"
+#include "qobos/qfile.h"
 
 int mcpix_main(int argc, char** argv);
+int qob_appmain(int argc, char** argv);
 
+extern const appinfo qob_appinfo;
 const appinfo qob_appinfo = {
     "raw to multi color converter", 1.0, "QOBOS on Linux", "(undefined)", "(undefined)", 0,
     "novidra,", kBuildConverter};

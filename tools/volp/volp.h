@@ -31,6 +31,7 @@ struct volpstate_rec {
   int32_t smooth = 0;         // "#s": smoothing passes
   uint8_t* bg = nullptr;      // kVolpBgBuf bytes, cleared when allocated
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // target rectangle on the canvas
+  size_t framedirty = 0;      // frame buffer bytes an earlier frame may have left
 };
 extern volpstate_rec volpstate;
 
@@ -61,7 +62,8 @@ int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused);
 int volp_loadbmp(const char* path, uint8_t* frame);
 
 // Decodes a "#p" background picture into volpstate.bg. 0 decoded; 1 file not
-// available; 3 larger than the background buffer (reported, buffer unchanged).
+// available; 2 unknown image format; 3 larger than the background buffer. The
+// buffer is unchanged unless decoded; nothing is printed.
 int volp_loadbg(const char* path);
 
 // Fits the w x h source in the frame buffer onto the 320 x 200 canvas, which

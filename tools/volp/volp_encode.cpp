@@ -8,15 +8,12 @@
 #include "qobos.h"
 #include "qobos/bmp.h"
 #include "qobos/c64.h"
-#include "qobos/gl.h"
+#include "qobos/con.h"
 #include "qobos/img.h"
 #include "qobos/le.h"
 #include "qobos/pcx.h"
 #include "qobos/qfile.h"
-#include "qobos/twin.h"
-#include "qobos/con.h"
 #include "volp.h"
-#include "zz_pending_volp.h"
 
 volpstate_rec volpstate;
 
@@ -105,13 +102,10 @@ void volp_fitframe(uint8_t* frame, int32_t w, int32_t h) {
   memcpy(frame, canvas, sizeof canvas);
 }
 
-// Bytes of the frame buffer that hold something from an earlier frame; cleared
-// before each decode, so a short file leaves black, not the last frame.
-static size_t volp_framedirty = 0;
-
+// Cleared before each decode, so a short file leaves black, not the last frame.
 static void volp_frameclear(uint8_t* frame) {
-  memset(frame, 0, volp_framedirty);
-  volp_framedirty = 0;
+  memset(frame, 0, volpstate.framedirty);
+  volpstate.framedirty = 0;
 }
 
 // The smoothing passes may write up to 320 bytes past a narrow picture.
@@ -119,7 +113,7 @@ static void volp_framemark(size_t n) {
   n += (size_t)kVolpFrameSlack;
   if (n > (size_t)kVolpFrameBuf) n = (size_t)kVolpFrameBuf;
   if (n < (size_t)kVolpCanvas) n = (size_t)kVolpCanvas;
-  if (n > volp_framedirty) volp_framedirty = n;
+  if (n > volpstate.framedirty) volpstate.framedirty = n;
 }
 
 int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
@@ -137,12 +131,16 @@ int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
     con_print("Unknown image format.\n");
     return 2;
   }
+  if (pcxstate.stored < (int64_t)imgsize.w * imgsize.h) con_print("Picture data ends early.\n");
   volp_framemark((size_t)imgsize.w * (size_t)imgsize.h);
   volp_fitframe(frame, imgsize.w, imgsize.h);
   return 0;
 }
 
 static uint32_t volp_le16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
+static int32_t volp_le32(const uint8_t* p) {
+  return (int32_t)(volp_le16(p) | volp_le16(p + 2) << 16);
+}
 
 int volp_loadbmp(const char* path, uint8_t* frame) {
   // The reader answers 1 both for a 24-bit file it turned to grey and for a
@@ -155,14 +153,16 @@ int volp_loadbmp(const char* path, uint8_t* frame) {
     img_fclose(f);
   }
   uint32_t depth = volp_le16(hdr + 28);
-  uint64_t pixels = (uint64_t)volp_le16(hdr + 18) * volp_le16(hdr + 22);
+  int32_t w = volp_le32(hdr + 18), h = volp_le32(hdr + 22);
+  uint64_t pixels = w > 0 && h > 0 ? (uint64_t)w * (uint64_t)h : 0;
   volp_frameclear(frame);
   int r = bmp_load(path, frame, (size_t)kVolpFrameBuf);
   if (r == 2) {
     con_print("File not available.\n");
     return 1;
   }
-  if (r == 4 && got == sizeof hdr && pixels > (uint64_t)kVolpFrameBuf) {
+  if (r == 4 && got == sizeof hdr && w <= 65535 && h <= 65535 &&
+      pixels > (uint64_t)kVolpFrameBuf) {
     volp_printf("Picture larger than %d pixels, frame skipped.\n", (int)kVolpFrameBuf);
     return 3;
   }
@@ -179,19 +179,7 @@ int volp_loadbmp(const char* path, uint8_t* frame) {
 
 int volp_loadbg(const char* path) {
   int r = pcx_load(path, volpstate.bg, (size_t)kVolpBgBuf, 0);
-  if (r == 1) {
-    con_print("File not available.\n");
-    return 1;
-  }
-  if (r == 2) {
-    volp_printf("Background picture larger than %d pixels, not used.\n", (int)kVolpBgBuf);
-    return 3;
-  }
-  if (r != 0) {
-    con_print("Unknown image format.\n");
-    return 2;
-  }
-  return 0;
+  return r == 0 ? 0 : r == 1 ? 1 : r == 2 ? 3 : 2;
 }
 
 void volp_maximize(uint8_t* canvas) {
@@ -302,7 +290,7 @@ int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_
     memset(prev, (uint8_t)fill, 65536);
     memset(cur, (uint8_t)fill, 65536);
     memset(bitmap, (uint8_t)fill, 65536);
-    volp_framedirty = 65536;
+    volpstate.framedirty = 65536;
     out = dos_fopen(outpath, "wb");
     if (!out) {
       volp_printf("Cannot create output file %s.\n", outpath);

@@ -1,29 +1,36 @@
 // volp's entry function: options, the text screen, the probe of the first frame and the report.
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform.h"
 #include "qobos.h"
-#include "qobos/bmp.h"
-#include "qobos/c64.h"
+#include "qobos/con.h"
 #include "qobos/gl.h"
-#include "qobos/img.h"
-#include "qobos/le.h"
-#include "qobos/pcx.h"
 #include "qobos/qfile.h"
 #include "qobos/twin.h"
-#include "qobos/con.h"
+#include "qobos/txt.h"
 #include "volp.h"
-#include "zz_pending_volp.h"
 
 // Option values of one run.
 struct volpopts_rec {
   int32_t w = 320, h = 200, cx = 160, cy = 100;
   int32_t fill = 0, begin = 0, dither = 1, maxi = 0, force = 0, style = 0;
   int bad = 0;  // an option could not be taken (reported)
+  // Messages of the option reading, shown once the screen is set up (setting
+  // the mode clears it).
+  char notes[kConLineBuffer] = {};
 };
+
+static void volp_note(volpopts_rec* o, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+static void volp_note(volpopts_rec* o, const char* fmt, ...) {
+  size_t used = strlen(o->notes);
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(o->notes + used, sizeof o->notes - used, fmt, ap);
+  va_end(ap);
+}
 
 static void volp_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 static void volp_printf(const char* fmt, ...) {
@@ -48,20 +55,14 @@ static int volp_readnum(const char* s, int base, int32_t* value) {
 
 // Reads a "%s" word into out (cap bytes). 1 read; 0 none; 2 longer than 255.
 static int volp_readword(const char* s, char* out, size_t cap) {
-  while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f') ++s;
+  while (isspace((unsigned char)*s)) ++s;
   size_t n = 0;
-  while (s[n] && s[n] != ' ' && s[n] != '\t' && s[n] != '\n' && s[n] != '\r' && s[n] != '\v' &&
-         s[n] != '\f')
-    ++n;
+  while (s[n] && !isspace((unsigned char)s[n])) ++n;
   if (n == 0) return 0;
   if (n > (size_t)kVolpMaxPath || n >= cap) return 2;
   memcpy(out, s, n);
   out[n] = 0;
   return 1;
-}
-
-static void volp_novalue(const char* arg) {
-  volp_printf("Option %s has no value, ignored.\n", arg);
 }
 
 // One option argument; arg is changed in place as the letters are read.
@@ -86,7 +87,7 @@ static void volp_option(char* arg, volpopts_rec* o) {
     arg[0] = ' ';
     arg[1] = ' ';
     if (t.second) arg[2] = ' ';
-    if (!volp_readnum(arg, t.base, t.value)) volp_novalue(orig);
+    if (!volp_readnum(arg, t.base, t.value)) volp_note(o, "Option %s has no value, ignored.\n", orig);
   }
   if (arg[1] == 'p') {
     arg[0] = ' ';
@@ -94,19 +95,23 @@ static void volp_option(char* arg, volpopts_rec* o) {
     char name[kVolpMaxPath + 1];
     int r = volp_readword(arg, name, sizeof name);
     if (r == 0) {
-      volp_novalue(orig);
+      volp_note(o, "Option %s has no value, ignored.\n", orig);
     } else if (r == 2) {
-      con_print("Background picture name longer than 255 characters, not used.\n");
+      volp_note(o, "Background picture name longer than 255 characters.\n");
       o->bad = 1;
     } else {
-      volp_loadbg(name);
+      int loaded = volp_loadbg(name);
+      if (loaded == 1) volp_note(o, "File not available.\n");
+      if (loaded == 2) volp_note(o, "Unknown image format.\n");
+      if (loaded == 3)
+        volp_note(o, "Background picture larger than %d pixels, not used.\n", (int)kVolpBgBuf);
       volpstate.bgflag = 1;
     }
   }
   if (arg[1] == 's') {
     arg[0] = ' ';
     arg[1] = ' ';
-    if (!volp_readnum(arg, 10, &volpstate.smooth)) volp_novalue(orig);
+    if (!volp_readnum(arg, 10, &volpstate.smooth)) volp_note(o, "Option %s has no value, ignored.\n", orig);
   }
 }
 
@@ -125,8 +130,8 @@ int volp_main(int argc, char** argv) {
   }
   int status = 0;
   if (strlen(argv[2]) > (size_t)kVolpMaxPath) {
-    con_print("Output file name longer than 255 characters.\n");
-    status = 3;
+    volp_note(&o, "Output file name longer than 255 characters.\n");
+    o.bad = 1;
   }
   for (int i = 3; i < argc; ++i)
     if (argv[i][0] == '#') volp_option(argv[i], &o);
@@ -140,6 +145,7 @@ int volp_main(int argc, char** argv) {
               (unsigned)o.maxi, (unsigned)o.dither);
   twin_frame(4, 6, 76, 23, 1, "", 1);
   con_window(4, 6, 74, 21);
+  if (o.notes[0]) con_print(o.notes);
 
   if (status == 0 && (o.style < 0 || o.style >= kVolpStyles)) {
     volp_printf("Name style %u is not known: use 0 to 4.\n", (unsigned)o.style);

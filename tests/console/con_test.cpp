@@ -1,0 +1,212 @@
+// Console print routing and the key waits, read back from the text cells and the log files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "platform.h"
+#include "platform_test.h"
+#include "progrun.h"
+#include "qobos.h"
+#include "qobtest.h"
+
+namespace {
+
+class ConTest : public QobTest {
+ protected:
+  std::string msb() {
+    std::string s;
+    file_read(at("c/qobos.msb"), s);
+    return s;
+  }
+};
+
+TEST_F(ConTest, TextModeWritesNewlineAsNewlineReturn) {
+  con_print("ab\ncd");
+  EXPECT_EQ(pc_textrow(0), "ab");
+  EXPECT_EQ(pc_textrow(1), "cd");
+  EXPECT_EQ(cio_wherex(), 3);
+  // Byte 255 and the colour escape are ordinary bytes in text mode.
+  con_print("\xCF$c4x");
+  EXPECT_EQ(pc_textrow(1), "cd\xCF$c4x");
+}
+
+TEST_F(ConTest, LogtoTakesEverythingByteForByte) {
+  FILE* f = std::fopen(at("log.txt").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  sysflags.logto = 255;
+  sysflags.logtofile = f;
+  sysflags.logtomsb = 255;
+  std::string longtext(3000, 'z');
+  con_print("one\ntwo\r");
+  con_print(longtext.c_str());
+  std::fclose(f);
+  sysflags = {};
+  std::string got;
+  ASSERT_TRUE(file_read(at("log.txt"), got));
+  EXPECT_EQ(got, "one\ntwo\r" + longtext);
+  EXPECT_EQ(pc_textrow(0), "");
+  EXPECT_EQ(msb(), "");
+}
+
+TEST_F(ConTest, LogtomsbCopiesEachCallAsOneRecord) {
+  sysflags.logtomsb = 255;
+  con_print("hi");
+  con_print("");
+  std::string longtext(2000, 'q');
+  con_print(longtext.c_str());
+  EXPECT_EQ(msb(), "msg0: \"STDOUT_LOG: \"hi\"\" \n"
+                   "msg0: \"STDOUT_LOG: \"\"\" \n"
+                   "msg0: \"STDOUT_LOG: \"" + longtext + "\"\" \n");
+}
+
+TEST_F(ConTest, GuardKeepsNestedCallOffScreenButLogsIt) {
+  sysflags.logtomsb = 255;
+  conflags.guard = 255;
+  con_print("inner");
+  EXPECT_EQ(pc_textrow(0), "");
+  EXPECT_NE(msb().find("STDOUT_LOG: \"inner\""), std::string::npos);
+}
+
+TEST_F(ConTest, AutomaticRefreshEveryFiveTicks) {
+  systemtimer.counter1 = 4;
+  systemtimer.counter3 = 9;
+  con_print("");
+  EXPECT_EQ(systemtimer.counter1, 4);
+  systemtimer.counter1 = 5;
+  con_print("");
+  EXPECT_EQ(systemtimer.counter1, 0);
+  EXPECT_EQ(systemtimer.counter3, 0);
+  systemtimer.counter1 = 7;
+  con_norefresh();
+  con_print("");
+  EXPECT_EQ(systemtimer.counter1, 7);
+  con_allowrefresh();
+  qobsys.build = kBuildConverter;
+  systemtimer.counter3 = 9;
+  con_print("");
+  EXPECT_EQ(systemtimer.counter1, 0);
+  EXPECT_EQ(systemtimer.counter3, 9);
+}
+
+// The poll's answer by driver, "(fas)" and what is waiting.
+struct PollCase {
+  const char* name;
+  bool driver;
+  bool fas;
+  int key;       // -1: nothing waiting; else a BIOS key word (driver off) or a scan code (on)
+  int expected;
+};
+
+std::ostream& operator<<(std::ostream& o, const PollCase& c) { return o << c.name; }
+
+
+class ConPollTest : public ConTest, public ::testing::WithParamInterface<PollCase> {};
+
+TEST_P(ConPollTest, Answers) {
+  const PollCase& c = GetParam();
+  if (c.driver) QOBKEYB_ON();
+  if (c.fas) sysflags.fas = 255;
+  if (c.key >= 0) {
+    if (c.driver) {
+      pc_queue_scan(static_cast<uint8_t>(c.key));
+      pc_service();
+    } else {
+      pc_queue_key(static_cast<uint16_t>(c.key));
+    }
+  }
+  EXPECT_EQ(con_pollkey(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConPollTest,
+    ::testing::Values(PollCase{"bios_none", false, false, -1, -1},
+                      PollCase{"driver_none", true, false, -1, 0},
+                      PollCase{"fas_bios", false, true, -1, 32},
+                      PollCase{"fas_driver", true, true, 0x1E, 32},
+                      PollCase{"bios_key", false, false, 0x1579, 'y'},
+                      PollCase{"bios_high", false, false, 0x00C8, -56},
+                      PollCase{"driver_key", true, false, 0x15, 'y'},
+                      PollCase{"driver_section", true, false, 0x29, -11}),
+    [](const ::testing::TestParamInfo<PollCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ConTest, GetkeySkipsEmptyPollsAndKeepsKeyNames) {
+  QOBKEYB_ON();
+  pc_queue_scans({0x2A, 0x48});
+  EXPECT_EQ(con_getkey(), -2);
+  std::string name;
+  for (int i = 0; i < 7; i++) name += static_cast<char>(con_pollkey());
+  EXPECT_EQ(name, "[crup]#");
+}
+
+TEST_F(ConTest, FasAnswersWaitsOnlyWithTheDriver) {
+  sysflags.fas = 255;
+  QOBKEYB_ON();
+  EXPECT_EQ(con_getkey(), 32);
+  EXPECT_EQ(dlg_yesno(), 32);
+  QOBKEYB_OFF();
+  pc_queue_key(0x1579);
+  EXPECT_EQ(con_getkey(), 'y');
+}
+
+TEST_F(ConTest, PresskeyBlanksItsPromptInTextMode) {
+  pc_queue_key(0x1C0D);
+  EXPECT_EQ(con_presskey(), 13);
+  EXPECT_EQ(pc_textrow(0), "");
+  EXPECT_EQ(cio_wherex(), 1);
+  pc_queue_key(0x011B);
+  EXPECT_EQ(con_presskey_direct(), 27);
+  EXPECT_EQ(pc_textrow(0), "");
+}
+
+TEST_F(ConTest, PromptsStayOnTheirLine) {
+  pc_queue_key(0x1372);
+  EXPECT_EQ(dlg_retryabort(), 'r');
+  EXPECT_EQ(pc_textrow(0), "(R)etry (A)bort?");
+}
+
+TEST_F(ConTest, WaitescDropsOtherKeys) {
+  QOBKEYB_ON();
+  pc_queue_scans({0x01, 0x81, 0x1E, 0x9E, 0x30, 0xB0});  // read newest first
+  con_waitesc();
+  EXPECT_EQ(con_pollkey(), 0);
+}
+
+TEST_F(ConTest, SettersInTextMode) {
+  con_window(4, 6, 74, 21);
+  cio_textinfo ti;
+  cio_gettextinfo(&ti);
+  EXPECT_EQ(ti.winleft, 5);
+  EXPECT_EQ(ti.wintop, 7);
+  EXPECT_EQ(ti.winright, 75);
+  EXPECT_EQ(ti.winbottom, 22);
+  con_gotoxy(2, 3);
+  EXPECT_EQ(con_wherex(), 2);
+  EXPECT_EQ(con_wherey(), 3);
+  con_print("x");
+  EXPECT_EQ(pc_textcell(0, 6, 9) & 0xFF, 'x');
+}
+
+TEST_F(ConTest, SettersInGraphicsConsole) {
+  glvideo.mode = 0x101;
+  con_window(0, 0, 79, 24);
+  EXPECT_EQ(gltextwin.tx2, 632);
+  EXPECT_EQ(gltextwin.ty2, 192);
+  con_window_px(8, 16, 100, 100);
+  con_gotoxy(2, 3);
+  EXPECT_EQ(gltextwin.curx, 24);
+  EXPECT_EQ(gltextwin.cury, 40);
+  EXPECT_EQ(con_wherex(), 2);
+  EXPECT_EQ(con_wherey(), 3);
+  con_gotoxy_px(4, 16);
+  EXPECT_EQ(con_wherex(), 0);
+  con_cursor(2);
+  EXPECT_EQ(textcursor.on, 1);
+  qobsys.build = kBuildConverter;
+  con_gotoxy(2, 3);
+  EXPECT_EQ(gltextwin.curx, 16);
+  EXPECT_EQ(gltextwin.cury, 24);
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// Tracked file handles and the file utilities, in both builds.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform.h"
+#include "platform_test.h"
+#include "qobos.h"
+#include "qobtest.h"
+
+namespace {
+
+class QfileTest : public QobTest {
+ protected:
+  void TearDown() override {
+    qobsys.build = kBuildStandard;
+    QobTest::TearDown();
+  }
+  static void put(const char* dospath, const std::string& bytes) {
+    FILE* f = dos_fopen(dospath, "wb");
+    ASSERT_NE(f, nullptr) << dospath;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+  static std::string get(const char* dospath) {
+    FILE* f = dos_fopen(dospath, "rb");
+    if (!f) return "<missing>";
+    std::string s;
+    int c;
+    while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
+    fclose(f);
+    return s;
+  }
+};
+
+TEST_F(QfileTest, FiveThousandTrackedOpensPerRun) {
+  put("c:/t.bin", "x");
+  // A failed open uses no slot.
+  EXPECT_EQ(qtfopen("c:/missing.bin", "rb"), nullptr);
+  EXPECT_EQ(qobstdio.handles, 0);
+  for (int i = 0; i < kMaxTracked; i++) {
+    FILE* f = qtfopen("c:/t.bin", "rb");
+    ASSERT_NE(f, nullptr) << "open " << i + 1;
+    EXPECT_EQ(qobstdio.slot[i], f);
+    EXPECT_EQ(qtfclose(f), 0);
+    EXPECT_EQ(qobstdio.slot[i], nullptr);
+  }
+  EXPECT_EQ(qobstdio.handles, kMaxTracked);
+  EXPECT_EQ(qobstdio.files, 0);
+  // Slots are never reused: the 5001st open fails although nothing is open.
+  EXPECT_EQ(qtfopen("c:/t.bin", "rb"), nullptr);
+  EXPECT_EQ(qobstdio.handles, kMaxTracked);
+}
+
+TEST_F(QfileTest, CloseOfAnUntrackedStream) {
+  put("c:/t.bin", "x");
+  FILE* tracked = qtfopen("c:/t.bin", "rb");
+  FILE* other = dos_fopen("c:/t.bin", "rb");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(qtfclose(other), 0);
+  EXPECT_EQ(qobstdio.files, 0);
+  EXPECT_EQ(qobstdio.slot[0], tracked);
+  qtfclose(tracked);
+}
+
+TEST_F(QfileTest, ExistAndSize) {
+  put("c:/empty.bin", "");
+  put("c:/three.bin", "abc");
+  EXPECT_EQ(qexist("c:/empty.bin"), 1);
+  EXPECT_EQ(qexist("c:/none.bin"), 0);
+  EXPECT_EQ(qfilesize("c:/empty.bin"), 0);
+  EXPECT_EQ(qfilesize("c:/none.bin"), 0);
+  EXPECT_EQ(qfilesize("C:\\THREE.BIN"), 3);
+  std::string longpath = "c:/" + std::string(300, 'a');
+  EXPECT_EQ(qexist(longpath.c_str()), 0);
+  EXPECT_EQ(qfilesize(longpath.c_str()), 0);
+  EXPECT_EQ(qsavefile(longpath.c_str(), "x", 1), 1);
+  EXPECT_EQ(qexist(nullptr), 0);
+}
+
+TEST_F(QfileTest, LoadersStayInsideTheBuffer) {
+  put("c:/data.bin", std::string("\x01\x02\x03\x04\x05\xff", 6));
+  uint8_t buf[8];
+  memset(buf, 0xEE, sizeof buf);
+  EXPECT_EQ(qloadfile("c:/data.bin", buf, 4), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 5), std::string("\x01\x02\x03\x04\xEE", 5));
+  memset(buf, 0xEE, sizeof buf);
+  EXPECT_EQ(qloadfile("c:/data.bin", buf, sizeof buf), 0);
+  EXPECT_EQ(buf[5], 0xFF);
+  EXPECT_EQ(buf[6], 0xEE);
+  EXPECT_EQ(qloadfile("c:/none.bin", buf, sizeof buf), -1);
+  EXPECT_EQ(qloadfile_unchecked("c:/none.bin", buf, sizeof buf), 0);
+  memset(buf, 0xEE, sizeof buf);
+  EXPECT_EQ(qloadfilen("c:/data.bin", buf, 2), 0);
+  EXPECT_EQ(buf[2], 0xEE);
+  EXPECT_EQ(qloadpalfile("c:/data.bin", buf, sizeof buf), 0);
+  EXPECT_EQ(buf[5], 63);
+  EXPECT_EQ(buf[3], 1);
+  EXPECT_EQ(qloadpalfile("c:/none.bin", buf, sizeof buf), 1);
+}
+
+TEST_F(QfileTest, ProgramFiles) {
+  uint8_t data[3] = {1, 2, 3};
+  EXPECT_EQ(qsaveprg("c:/a.prg", data, 0, 0x2000), 0);
+  EXPECT_EQ(get("c:/a.prg"), std::string("\x00\x20", 2));
+  EXPECT_EQ(qsaveprg("c:/b.prg", data, 3, 0x1234C000), 0);
+  EXPECT_EQ(get("c:/b.prg"), std::string("\x00\xC0\x01\x02\x03", 5));
+  uint8_t buf[8];
+  memset(buf, 0xEE, sizeof buf);
+  EXPECT_EQ(qloadprg("c:/b.prg", buf, sizeof buf), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), std::string("\x01\x02\x03\xEE", 4));
+  memset(buf, 0xEE, sizeof buf);
+  EXPECT_EQ(qloadprg("c:/a.prg", buf, sizeof buf), 0);   // 2 bytes: nothing stored
+  EXPECT_EQ(buf[0], 0xEE);
+  EXPECT_EQ(qloadprg("c:/none.prg", buf, sizeof buf), 1);
+  EXPECT_EQ(qsavefile("c:/z.bin", nullptr, 0), 0);
+  EXPECT_EQ(get("c:/z.bin"), "");
+  EXPECT_EQ(qsaveprg("c:/nodir/x/y.prg", data, 3, 0), 1);
+}
+
+TEST_F(QfileTest, SumsAndFirstByte) {
+  put("c:/abc.txt", "abc");
+  put("c:/e.txt", "");
+  EXPECT_EQ(fchksum32("c:/abc.txt"), 0x126u);
+  EXPECT_EQ(fchksum32("c:/e.txt"), 0u);
+  EXPECT_EQ(fchksum32("c:/none.txt"), 0xFFFFFFFFu);
+  put("c:/big.bin", std::string(70000, '\xff'));
+  EXPECT_EQ(fchksum32("c:/big.bin"), 70000u * 255u);
+  EXPECT_EQ(qcfgfirstbyte(), '%');
+  put("c:/qobos.cfg", "rem");
+  EXPECT_EQ(qcfgfirstbyte(), 'r');
+  char buf[8] = {};
+  EXPECT_EQ(qloadcfgfile(buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "rem");
+}
+
+TEST_F(QfileTest, MakefileAndListings) {
+  put("c:/keep.txt", "some text");
+  EXPECT_EQ(qmakefile("c:/keep.txt", 1000), 0);
+  EXPECT_EQ(get("c:/keep.txt"), "");
+  EXPECT_EQ(qdirtofile("c:/*.zzz", "c:/list.txt"), 0);
+  EXPECT_EQ(get("c:/list.txt"), "**\n");
+  put("c:/b.pcx", "");
+  put("c:/a.pcx", "");
+  EXPECT_EQ(qdirtofile("c:/*.pcx", "c:/list.txt"), 2);
+  EXPECT_NE(get("c:/list.txt").find("**\n"), std::string::npos);
+  char* list[4] = {};
+  EXPECT_EQ(qdirtolist("c:/*.pcx", list, 1), 1);   // bounded by the caller's room
+  EXPECT_EQ(qdirtolist("c:/*.pcx", list + 1, 3), 2);
+  EXPECT_EQ(qfreelist(list, 3), 3);
+  qobsys.build = kBuildConverter;
+  EXPECT_EQ(qdirtofile("c:/*.pcx", "c:/list.txt"), 0);
+}
+
+TEST_F(QfileTest, RemoveThroughTheDriveMap) {
+  put("c:/work/x.txt", "1");
+  put("c:/x.txt", "2");
+  struct {
+    const char* in;
+    int result;
+    const char* out;
+  } maps[] = {
+      {"c:/x.txt", 0, "c:/x.txt"},
+      {"a:x", 0, "a:x"},
+      {"data:x.txt", 1, "c:/work/x.txt"},
+      {"data:sub:x", 1, "c:/work/sub:x"},
+      {"DATA:x", 0, "DATA:x"},
+      {"ab:x", 0, "ab:x"},
+      {"net:any/file", 2, "\"lib\"\r"},
+  };
+  drvtab.loaded = 1;
+  drvtab.count = 2;
+  drvtab.name[0] = strdup("data");
+  drvtab.value[0] = strdup("c:/work/");
+  drvtab.kind[0] = 1;
+  drvtab.name[1] = strdup("net");
+  drvtab.value[1] = strdup("\"lib\"\r");
+  drvtab.kind[1] = 2;
+  for (auto& m : maps) {
+    char out[kDrvPathSize];
+    EXPECT_EQ(drv_mappath(m.in, out), m.result) << m.in;
+    EXPECT_STREQ(out, m.out) << m.in;
+  }
+  char out[kDrvPathSize];
+  std::string longpath = "data:" + std::string(260, 'q');
+  EXPECT_EQ(drv_mappath(longpath.c_str(), out), 0);
+  EXPECT_STREQ(out, "");   // never a cut path
+
+  EXPECT_EQ(qremove("data:x.txt"), 0);
+  EXPECT_EQ(qexist("c:/work/x.txt"), 0);
+  EXPECT_EQ(qexist("c:/x.txt"), 1);
+  EXPECT_EQ(qremove("data:x.txt"), -1);
+  // The converter build removes by the name given.
+  put("c:/work/x.txt", "1");
+  qobsys.build = kBuildConverter;
+  EXPECT_EQ(qunlink("data:x.txt"), -1);
+  EXPECT_EQ(qexist("c:/work/x.txt"), 1);
+  qobsys.build = kBuildStandard;
+  EXPECT_EQ(drv_free(&drvtab), 0);
+  EXPECT_EQ(drv_free(&drvtab), -1);
+}
+
+TEST_F(QfileTest, ConverterUtilitiesTakeTrackedSlots) {
+  qobsys.build = kBuildConverter;
+  put("c:/f.bin", "abcd");
+  uint8_t buf[8];
+  EXPECT_EQ(qexist("c:/f.bin"), 1);
+  EXPECT_EQ(qfilesize("c:/f.bin"), 4);
+  EXPECT_EQ(qloadfile("c:/f.bin", buf, sizeof buf), 0);
+  EXPECT_EQ(qsavefile("c:/g.bin", buf, 4), 0);
+  EXPECT_EQ(qobstdio.handles, 4);
+  EXPECT_EQ(qobstdio.files, 0);
+  EXPECT_EQ(qmakefile("c:/h.bin", 0), 0);   // the one utility that opens directly
+  EXPECT_EQ(qobstdio.handles, 4);
+  // Once the table is used up every file reads as missing.
+  qobstdio.handles = kMaxTracked;
+  EXPECT_EQ(qexist("c:/f.bin"), 0);
+  EXPECT_EQ(qsavefile("c:/g.bin", buf, 4), 1);
+}
+
+TEST_F(QfileTest, CopyWithoutPrompt) {
+  put("c:/src.bin", std::string("\x00\x01\xff", 3));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(XCOPY("c:/src.bin", "c:/dst.bin"), 0);
+  EXPECT_EQ(XCOPY("c:/none.bin", "c:/dst2.bin"), 1);
+  EXPECT_EQ(XCOPY("c:/src.bin", "c:/nodir/x/y.bin"), 1);
+  EXPECT_EQ(XCOPY("c:/src.bin", "C:\\SRC.BIN"), 1);   // onto itself: refused, not emptied
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(get("c:/dst.bin"), std::string("\x00\x01\xff", 3));
+  EXPECT_EQ(get("c:/src.bin"), std::string("\x00\x01\xff", 3));
+  EXPECT_EQ(qexist("c:/dst2.bin"), 0);
+  EXPECT_NE(out.find("c:/src.bin -> c:/dst.bin"), std::string::npos);
+  EXPECT_NE(out.find("Cannot create output file."), std::string::npos);
+}
+
+TEST_F(QfileTest, CopyOverAnExistingFileAsks) {
+  put("c:/src.bin", "new");
+  struct {
+    int key;
+    int result;
+    const char* target;
+    const char* said;
+  } answers[] = {{'Y', 0, "old", " Skipping ..."}, {'n', 0, "old", " Skipping ..."}, {'y', 0, "new", " Overwriting ..."}};
+  for (auto& a : answers) {
+    put("c:/dst.bin", "old");
+    pc_queue_key(static_cast<uint16_t>(a.key));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(XCOPY("c:/src.bin", "c:/dst.bin"), a.result);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(get("c:/dst.bin"), a.target) << static_cast<char>(a.key);
+    EXPECT_NE(out.find("File exist, would you like to overwrite the file, "), std::string::npos);
+    EXPECT_NE(out.find(a.said), std::string::npos) << out;
+  }
+}
+
+TEST_F(QfileTest, CopyThatCannotWriteEverythingFails) {
+  put("c:/src.bin", std::string(5000, 'x'));
+  pc_set_freespace(1000);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(XCOPY("c:/src.bin", "c:/dst.bin"), 1);
+  testing::internal::GetCapturedStdout();
+  pc_set_freespace(-1);
+}
+
+TEST_F(QfileTest, ReportWithNothingOpen) {
+  pc_queue_key('s');
+  testing::internal::CaptureStdout();
+  qobstdio_report();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("0 files open."), std::string::npos) << out;
+  EXPECT_NE(out.find("0 handles reserved."), std::string::npos);
+  EXPECT_NE(out.find("Displaying list of all handles"), std::string::npos);
+  EXPECT_EQ(out.find("#0:"), std::string::npos);
+}
+
+TEST_F(QfileTest, ReportListsEverySlot) {
+  put("c:/t.bin", "x");
+  FILE* a = qtfopen("c:/t.bin", "rb");
+  FILE* b = qtfopen("c:/t.bin", "rb");
+  qtfclose(a);
+  pc_queue_key('s');
+  testing::internal::CaptureStdout();
+  qobstdio_report();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("1 files open."), std::string::npos) << out;
+  EXPECT_NE(out.find("2 handles reserved."), std::string::npos);
+  EXPECT_NE(out.find("#0: offset 0x00000000 \"Untitled\""), std::string::npos);
+  EXPECT_NE(out.find("#1: offset 0x"), std::string::npos);
+  qtfclose(b);
+  pc_queue_key('x');
+  testing::internal::CaptureStdout();
+  qobstdio_report();
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Okay."), std::string::npos);
+  EXPECT_EQ(out.find("#0:"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Graphics records: mode setting through the video BIOS, the DAC and its shadow, dirty lines.
+#include "qobos/gl.h"
+
+#include <gtest/gtest.h>
+
+#include "platform.h"
+#include "platform_test.h"
+#include "qobtest.h"
+
+namespace {
+
+struct GlTest : QobTest {
+  void SetUp() override {
+    QobTest::SetUp();
+    gl_reset();
+  }
+  void TearDown() override {
+    gl_reset();
+    QobTest::TearDown();
+  }
+};
+
+TEST_F(GlTest, RecordsStartAsTheSystemExpects) {
+  EXPECT_EQ(glvideo.mode, 3);
+  EXPECT_EQ(glvideo.cfgmode, 0x101);
+  EXPECT_EQ(glvideo.bank, 255);
+  EXPECT_EQ(glvideo.vsyncwait, 1);
+  EXPECT_EQ(glsystem.fb, nullptr);
+  EXPECT_EQ(glsystem.width, 0);
+  EXPECT_EQ(gldirty.refreshrate, 9u);
+}
+
+TEST_F(GlTest, ModeSettersCallTheVideoBiosAndRecord) {
+  EXPECT_EQ(gl_setmode(0x13), 0);
+  EXPECT_EQ(gl_getmode(), 0x13);
+  EXPECT_EQ(pc_video_current().mode, 0x13);
+  gl_setvesamode(0x101);
+  EXPECT_EQ(glvideo.mode, 0x101);
+  EXPECT_EQ(pc_video_current().mode, 0x101);
+  gl_setmode_raw(3);
+  EXPECT_EQ(glvideo.mode, 0x101);  // the raw call does not record
+  EXPECT_EQ(pc_video_current().mode, 3);
+}
+
+TEST_F(GlTest, SetpalKeepsTheShadowSetdacDoesNot) {
+  pc_portlog_clear();
+  gl_setpal(0x105, 63, 0x140, 7);
+  EXPECT_EQ(pc_portlog_writes(0x3C8), std::vector<uint16_t>({5}));
+  EXPECT_EQ(pc_portlog_writes(0x3C9), std::vector<uint16_t>({63, 0x40, 7}));
+  EXPECT_EQ(glpalshadow.ent[5][0], 63);
+  EXPECT_EQ(glpalshadow.ent[5][1], 0x40);
+  gl_setdac(5, 1, 2, 3);
+  uint8_t rgb[3];
+  pc_dac_get(5, rgb);
+  EXPECT_EQ(rgb[2], 3);
+  EXPECT_EQ(glpalshadow.ent[5][2], 7);
+}
+
+TEST_F(GlTest, PresetPalettes) {
+  gl_setpal_ramps();
+  struct { int i, r, g, b; } ramps[] = {{0, 0, 0, 0}, {63, 0, 0, 63}, {100, 0, 36, 0}, {130, 2, 0, 0}, {200, 8, 8, 8}, {255, 63, 63, 63}};
+  for (auto& c : ramps) {
+    EXPECT_EQ(glpalshadow.ent[c.i][0], c.r) << c.i;
+    EXPECT_EQ(glpalshadow.ent[c.i][1], c.g) << c.i;
+    EXPECT_EQ(glpalshadow.ent[c.i][2], c.b) << c.i;
+  }
+  gl_setpal_grey();
+  for (int i = 4; i < 8; i++) EXPECT_EQ(glpalshadow.ent[i][0], 1);
+  uint8_t dac[768];
+  gl_getdac(dac);
+  EXPECT_EQ(dac[3 * 255], 63);
+  EXPECT_EQ(dac[3 * 8 + 2], 2);
+}
+
+TEST_F(GlTest, DirtyLinesMarkAndAge) {
+  glsystem.height = 10;
+  EXPECT_EQ(gl_markdirty(2, 5), 5);
+  EXPECT_EQ(gl_markdirty(7, 3), 7);  // none
+  gldirty.line[6] = 1;
+  EXPECT_EQ(gldirty.line[4], 255);
+  EXPECT_EQ(gldirty.line[5], 0);
+  EXPECT_EQ(gl_agerows(), 10);
+  EXPECT_EQ(gldirty.line[2], 1);
+  EXPECT_EQ(gldirty.line[6], 0);
+  EXPECT_EQ(gl_agedirty(), 10);
+  EXPECT_EQ(gldirty.line[2], 0);
+  EXPECT_EQ(gl_dirtyall(), 10);
+  EXPECT_EQ(gldirty.line[9], 255);
+  EXPECT_EQ(gldirty.line[10], 0);
+  gl_markdirty(2040, 5000);  // lines past the table are not marked
+  EXPECT_EQ(gldirty.line[kMaxFrameLines - 1], 255);
+}
+
+TEST_F(GlTest, TextColourByMode) {
+  gltextwin.textfg = 1;
+  EXPECT_EQ(gl_settextcolor(4), 4);
+  cio_textinfo ti;
+  cio_gettextinfo(&ti);
+  EXPECT_EQ(ti.attribute & 0x0F, 4);
+  EXPECT_EQ(gltextwin.textfg, 1);
+  gl_setmode(0x13);
+  EXPECT_EQ(gl_settextcolor(9), 9);
+  EXPECT_EQ(gltextwin.textfg, 9);
+  EXPECT_EQ(gl_settextfg(12), 12);
+  EXPECT_EQ(gltextwin.textfg, 12);
+  EXPECT_EQ(gl_settextback(3), 3);
+  EXPECT_EQ(gltextwin.textbg, 3);
+}
+
+}  // namespace

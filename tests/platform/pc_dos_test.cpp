@@ -1,0 +1,235 @@
+// DOS files: the path mapping, attributes, find first/next, free-space limit, fault injection, no overwrite on rename.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "platform_test.h"
+#include "progrun.h"
+#include "qobtest.h"
+
+namespace {
+
+class PcDos : public QobTest {
+ protected:
+  std::string map(const char* dos) {
+    char out[2048];
+    int r = dos_mappath(dos, out, sizeof out);
+    return r == 0 ? std::string(out) : "error " + std::to_string(r);
+  }
+};
+
+TEST_F(PcDos, PathMappingTable) {
+  ASSERT_EQ(mkdir(at("c").c_str(), 0777), 0);
+  ASSERT_TRUE(file_write(at("c/QoBoS.CfG"), "x"));
+  ASSERT_EQ(mkdir(at("c/Sub").c_str(), 0777), 0);
+  ASSERT_TRUE(file_write(at("c/Sub/Pic1.PCX"), "p"));
+  ASSERT_EQ(mkdir(at("here").c_str(), 0777), 0);
+  ASSERT_TRUE(file_write(at("here/Frame.bmp"), "f"));
+  std::string longname(256, 'a');
+  struct {
+    const char* dos;
+    std::string want;
+  } cases[] = {
+      {"c:/qobos.cfg", at("c/QoBoS.CfG")},          // case fallback
+      {"c:\\QOBOS.CFG", at("c/QoBoS.CfG")},
+      {"C:\\sub\\pic1.pcx", at("c/Sub/Pic1.PCX")},   // every component
+      {"c:/new.txt", at("c/new.txt")},              // a new name keeps its spelling
+      {"c:/sub/../qobos.cfg", at("c/QoBoS.CfG")},
+      {"c:/../../etc/passwd", at("c/etc/passwd")},  // ".." stops at the drive's top
+      {"c:..\\x", at("c/x")},
+      {"c:", at("c")},
+      {"c:/", at("c")},
+      {"D:\\data.bin", at("d/data.bin")},           // drive folders are made as needed
+      {"here/frame.BMP", "here/Frame.bmp"},         // relative to the current folder
+      {"./here/x", "here/x"},
+      {"../up", "../up"},
+      {"/etc/hostname", "/etc/hostname"},           // absolute host paths as they are
+      {"", "error 2"},
+      {longname.c_str(), "error 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(map(c.dos), c.want) << c.dos;
+  EXPECT_TRUE(S_ISDIR([&] { struct stat st{}; stat(at("d").c_str(), &st); return st.st_mode; }()));
+  char small[8];
+  EXPECT_EQ(dos_mappath("c:/qobos.cfg", small, sizeof small), 1);
+  EXPECT_EQ(dos_mappath(nullptr, small, sizeof small), 2);
+}
+
+TEST_F(PcDos, RootFollowsTheEnvironment) {
+  std::string other = tmpdir_make();
+  setenv("QOBOS_ROOT", other.c_str(), 1);
+  EXPECT_EQ(map("c:/qobos.cfg"), other + "/c/qobos.cfg");
+  setenv("QOBOS_ROOT", root.c_str(), 1);
+  tmpdir_remove(other);
+}
+
+TEST_F(PcDos, FilesThroughTheMapping) {
+  FILE* f = dos_fopen("C:\\Out.BIN", "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite("\x01\x02\x0D\x0A", 1, 4, f);  // no text translation
+  fclose(f);
+  EXPECT_EQ(dos_filesize("c:/out.bin"), 4);
+  EXPECT_EQ(dos_exists("c:\\OUT.BIN"), 1);
+  EXPECT_EQ(dos_exists("c:\\none"), 0);
+  EXPECT_EQ(dos_filesize("c:\\none"), -1);
+  // "x" creates exclusively.
+  EXPECT_EQ(dos_fopen("c:/out.bin", "wbx"), nullptr);
+  // Rename never replaces an existing file.
+  f = dos_fopen("c:/keep.bin", "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(dos_rename("c:/keep.bin", "c:/out.bin"), -1);
+  EXPECT_EQ(dos_filesize("c:/out.bin"), 4);
+  EXPECT_EQ(dos_rename("c:/keep.bin", "c:/moved.bin"), 0);
+  EXPECT_EQ(dos_remove("c:/moved.bin"), 0);
+  EXPECT_EQ(dos_remove("c:/moved.bin"), -1);
+  EXPECT_EQ(dos_mkdir("c:/dir"), 0);
+  EXPECT_EQ(dos_chdir("c:/dir"), 0);
+  char cwd[512];
+  ASSERT_EQ(dos_getcwd(cwd, sizeof cwd), 0);
+  EXPECT_STREQ(cwd, "C:\\dir");
+  EXPECT_EQ(dos_chdir("c:/"), 0);
+  ASSERT_EQ(dos_getcwd(cwd, sizeof cwd), 0);
+  EXPECT_STREQ(cwd, "C:\\");
+  EXPECT_EQ(dos_rmdir("c:/dir"), 0);
+  EXPECT_EQ(dos_getdrive(), 3);
+}
+
+TEST_F(PcDos, AttributesReadOnlyAndRemembered) {
+  FILE* f = dos_fopen("c:/a.txt", "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  unsigned a = 0;
+  ASSERT_EQ(dos_getattr("c:/a.txt", &a), 0);
+  EXPECT_EQ(a, kDosArchive);
+  ASSERT_EQ(dos_setattr("c:/a.txt", kDosReadOnly | kDosHidden | kDosSystem), 0);
+  ASSERT_EQ(dos_getattr("C:\\A.TXT", &a), 0);
+  EXPECT_EQ(a, kDosReadOnly | kDosHidden | kDosSystem);
+  EXPECT_EQ(dos_fopen("c:/a.txt", "ab"), nullptr);  // read-only, whoever we are
+  EXPECT_EQ(dos_remove("c:/a.txt"), -1);
+  FILE* r = dos_fopen("c:/a.txt", "rb");
+  EXPECT_NE(r, nullptr);
+  if (r) fclose(r);
+  ASSERT_EQ(dos_setattr("c:/a.txt", kDosArchive), 0);
+  ASSERT_EQ(dos_getattr("c:/a.txt", &a), 0);
+  EXPECT_EQ(a, kDosArchive);
+  EXPECT_EQ(dos_remove("c:/a.txt"), 0);
+  EXPECT_EQ(dos_getattr("c:/a.txt", &a), 2);
+  EXPECT_EQ(dos_setattr("c:/a.txt", 0), 2);
+  ASSERT_EQ(dos_getattr("c:", &a), 0);
+  EXPECT_EQ(a, kDosDirectory);
+}
+
+std::vector<std::string> findall(const char* pattern, unsigned attr) {
+  std::vector<std::string> names;
+  dos_find f;
+  for (int r = dos_findfirst(pattern, attr, &f); r == 0; r = dos_findnext(&f)) names.push_back(f.name);
+  return names;
+}
+
+TEST_F(PcDos, FindWithAttributesAndWildcards) {
+  for (const char* n : {"c:/b.pcx", "c:/A.PCX", "c:/readme", "c:/hid.pcx", "c:/sys.bin", "c:/.dot"}) {
+    FILE* f = dos_fopen(n, "wb");
+    ASSERT_NE(f, nullptr) << n;
+    fputs("12345", f);
+    fclose(f);
+  }
+  dos_setattr("c:/hid.pcx", kDosHidden | kDosArchive);
+  dos_setattr("c:/sys.bin", kDosSystem);
+  dos_mkdir("c:/folder");
+  dos_mkdir("c:/folder/inner");
+  using V = std::vector<std::string>;
+  struct {
+    const char* pattern;
+    unsigned attr;
+    V want;
+  } cases[] = {
+      {"c:/*.*", 0, {"A.PCX", "b.pcx", "readme"}},
+      {"c:\\*.pcx", 0, {"A.PCX", "b.pcx"}},
+      {"c:*.PCX", kDosHidden, {"A.PCX", "b.pcx", "hid.pcx"}},
+      {"c:/*.*", 0x21, {"A.PCX", "b.pcx", "readme"}},
+      {"c:/*.*", 0x31, {"A.PCX", "b.pcx", "folder", "readme"}},
+      {"c:/*.*", 0xFF, {".dot", "A.PCX", "b.pcx", "folder", "hid.pcx", "readme", "sys.bin"}},
+      {"c:/?.pcx", 0, {"A.PCX", "b.pcx"}},
+      {"c:/readme.*", 0, {"readme"}},
+      {"c:/README", 0, {"readme"}},
+      {"c:/folder", 0, {}},
+      {"c:/folder", kDosDirectory, {"folder"}},
+      {"c:/folder/*.*", kDosDirectory, {".", "..", "inner"}},
+      {"c:/*.*", kDosVolume, {}},
+      {"c:/*.zip", 0, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(findall(c.pattern, c.attr), c.want) << c.pattern << " " << c.attr;
+  dos_find f;
+  ASSERT_EQ(dos_findfirst("c:/b.pcx", 0, &f), 0);
+  EXPECT_EQ(f.size, 5u);
+  EXPECT_EQ(f.attrib, kDosArchive);
+  EXPECT_NE(f.wr_date, 0);
+  EXPECT_EQ(dos_findnext(&f), 18);
+  EXPECT_EQ(dos_findfirst("c:/*.zip", 0, &f), 2);
+  EXPECT_EQ(dos_findfirst("c:/nofolder/*.*", 0, &f), 3);
+}
+
+TEST_F(PcDos, FreeSpaceLimitMakesWritesFail) {
+  pc_set_freespace(40 * 1024);
+  dos_diskfree df;
+  ASSERT_EQ(dos_getdfree(3, &df), 0);
+  EXPECT_EQ(df.avail_clusters * df.sectors_per_cluster * df.bytes_per_sector, 40u * 1024);
+  std::vector<char> block(16 * 1024, 'q');
+  size_t sizes[3];
+  for (int i = 0; i < 3; i++) {
+    std::string name = "c:/probe" + std::to_string(i) + ".tmp";
+    FILE* f = dos_fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    sizes[i] = fwrite(block.data(), 1, block.size(), f);
+    fclose(f);
+    EXPECT_EQ(dos_filesize(name.c_str()), static_cast<long>(sizes[i]));
+  }
+  EXPECT_EQ(sizes[0], 16u * 1024);
+  EXPECT_EQ(sizes[1], 16u * 1024);
+  EXPECT_EQ(sizes[2], 8u * 1024);
+  EXPECT_EQ(pc_freespace_left(), 0);
+  FILE* f = dos_fopen("c:/more.tmp", "wb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(fputc('x', f), EOF);
+  fclose(f);
+  // Reading and seeking still work on a counted stream.
+  f = dos_fopen("c:/probe2.tmp", "r+b");
+  ASSERT_NE(f, nullptr);
+  fseek(f, 0, SEEK_END);
+  EXPECT_EQ(ftell(f), 8 * 1024);
+  fseek(f, 0, SEEK_SET);
+  EXPECT_EQ(fgetc(f), 'q');
+  fclose(f);
+  ASSERT_EQ(dos_getdfree(3, &df), 0);
+  EXPECT_EQ(df.avail_clusters, 0u);
+  EXPECT_EQ(dos_getdfree(26, &df), 15);  // no folder for Z:
+  EXPECT_EQ(dos_getdfree(27, &df), 15);
+  pc_set_freespace(-1);
+  ASSERT_EQ(dos_getdfree(0, &df), 0);
+  EXPECT_GT(df.avail_clusters, 0u);
+}
+
+TEST_F(PcDos, FaultInjection) {
+  FILE* f = dos_fopen("c:/x.bin", "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  pc_fail_opens(2);
+  EXPECT_EQ(dos_fopen("c:/x.bin", "rb"), nullptr);
+  EXPECT_EQ(dos_fopen("c:/x.bin", "rb"), nullptr);
+  f = dos_fopen("c:/x.bin", "rb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  pc_fail_path("C:\\X.BIN", false, true);
+  EXPECT_EQ(dos_fopen("c:/x.bin", "wb"), nullptr);
+  f = dos_fopen("c:/x.bin", "rb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  pc_fail_path("c:/x.bin", true, false);
+  EXPECT_EQ(dos_fopen("c:/x.bin", "rb"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// Ports: timer divisor, VGA DAC and CRTC, retrace toggling, the port log ring, the BIOS services behind them.
+#include <vector>
+
+#include "platform.h"
+#include "platform_test.h"
+#include "qobtest.h"
+
+namespace {
+
+class PcPort : public QobTest {};
+
+TEST_F(PcPort, TimerDivisorLoadsLowThenHigh) {
+  struct {
+    uint16_t divisor;
+    uint32_t want;
+  } cases[] = {{0, 65536}, {0x1234, 0x1234}, {1, 1}, {0xFFFF, 0xFFFF}};
+  for (const auto& c : cases) {
+    pc_outb(0x43, 0x36);
+    pc_outb(0x40, c.divisor & 0xFF);
+    pc_outb(0x40, c.divisor >> 8);
+    EXPECT_EQ(pc_timer_divisor(), c.want);
+  }
+  // The second timer's ports are not channel 0.
+  pc_outb(0xC3, 0x36);
+  pc_outb(0xC0, 0x10);
+  pc_outb(0xC0, 0x00);
+  EXPECT_EQ(pc_timer_divisor(), 0xFFFFu);
+}
+
+TEST_F(PcPort, DacIndexesAutoIncrementAndKeepSixBits) {
+  pc_outb(0x3C8, 254);
+  for (uint8_t v : {1, 2, 3, 0xFF, 0x40, 63, 9}) pc_outb(0x3C9, v);
+  uint8_t rgb[3];
+  pc_dac_get(255, rgb);
+  EXPECT_EQ(rgb[0], 0x3F);
+  EXPECT_EQ(rgb[1], 0x00);
+  EXPECT_EQ(rgb[2], 63);
+  pc_dac_get(0, rgb);
+  EXPECT_EQ(rgb[0], 9);  // the index wraps from 255 to 0
+  pc_outb(0x3C7, 254);
+  std::vector<uint8_t> got;
+  for (int i = 0; i < 6; i++) got.push_back(pc_inb(0x3C9));
+  EXPECT_EQ(got, (std::vector<uint8_t>{1, 2, 3, 0x3F, 0, 63}));
+}
+
+TEST_F(PcPort, CrtcWordWritesAreLoggedAsWords) {
+  pc_portlog_clear();
+  pc_outw(0x3D4, 0x120C);
+  pc_outw(0x3D4, 0x340D);
+  EXPECT_EQ(pc_crtc_get(0x0C), 0x12);
+  EXPECT_EQ(pc_crtc_get(0x0D), 0x34);
+  EXPECT_EQ(pc_portlog_writes(0x3D4), (std::vector<uint16_t>{0x120C, 0x340D}));
+  auto log = pc_portlog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].width, 2);
+}
+
+TEST_F(PcPort, RetraceWaitsEnd) {
+  // Wait for the end of a retrace, then for the start of the next one.
+  int reads = 0;
+  while ((pc_inb(0x3DA) & 8) && reads < 10) reads++;
+  while (!(pc_inb(0x3DA) & 8) && reads < 10) reads++;
+  EXPECT_LT(reads, 10);
+}
+
+TEST_F(PcPort, LogKeepsTheLastAccessesInOrder) {
+  pc_portlog_clear();
+  for (int i = 0; i < kPcPortLogSize + 3; i++) pc_outb(0x300, static_cast<uint8_t>(i));
+  auto log = pc_portlog();
+  ASSERT_EQ(log.size(), static_cast<size_t>(kPcPortLogSize));
+  EXPECT_EQ(log.front().value, 3u);
+  EXPECT_EQ(log.back().value, static_cast<uint16_t>((kPcPortLogSize + 2) & 0xFF));
+  EXPECT_EQ(pc_inb(0x300), (kPcPortLogSize + 2) & 0xFF);  // a plain port keeps its byte
+  EXPECT_EQ(pc_inb(0x301), 0xFF);
+}
+
+TEST_F(PcPort, PicMaskAndEndOfInterruptPorts) {
+  pc_outb(0x21, 0xFE);
+  EXPECT_EQ(pc_inb(0x21), 0xFE);
+  EXPECT_EQ(pc_pic_mask(), 0xFE);
+  static int n = 0;
+  n = 0;
+  dpmi_setvect(9, [] { n++; });  // never acknowledges
+  pc_outb(0x21, 0xFC);
+  pc_queue_scan(0x10);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(pc_pic_isr(), 0x02);
+  pc_outb(0x20, 0x0B);  // read the in-service register
+  EXPECT_EQ(pc_inb(0x20), 0x02);
+  pc_outb(0x20, 0x61);  // specific EOI for IRQ 1
+  EXPECT_EQ(pc_pic_isr(), 0x00);
+}
+
+TEST_F(PcPort, BiosVideoModesAndCursor) {
+  pc_regs r;
+  struct {
+    uint32_t ax, bx;
+    int mode, text, cols, rows;
+  } cases[] = {
+      {0x0013, 0, 0x13, 0, 320, 200},    {0x0040, 0, 0x40, 1, 80, 50},
+      {0x4F02, 0x101, 0x101, 0, 640, 480}, {0x4F02, 0x112, 0x112, 0, 640, 480},
+      {0x0003, 0, 3, 1, 80, 25},
+  };
+  for (const auto& c : cases) {
+    r = {};
+    r.eax = c.ax;
+    r.ebx = c.bx;
+    dpmi_realint(0x10, &r);
+    pc_videomode v = pc_video_current();
+    EXPECT_EQ(v.mode, c.mode);
+    EXPECT_EQ(v.text, c.text);
+    EXPECT_EQ(v.cols, c.cols);
+    EXPECT_EQ(v.rows, c.rows);
+  }
+  r = {};
+  r.eax = 0x4F02;
+  r.ebx = 0x1FF;
+  dpmi_realint(0x10, &r);
+  EXPECT_EQ(r.eax & 0xFFFF, 0x014Fu);
+  EXPECT_EQ(pc_video_current().mode, 3);
+  r = {};
+  r.eax = 0x0200;
+  r.ebx = 0x0100;  // page 1
+  r.edx = 0x0A05;
+  dpmi_realint(0x10, &r);
+  r = {};
+  r.eax = 0x0300;
+  r.ebx = 0x0100;
+  dpmi_realint(0x10, &r);
+  EXPECT_EQ(r.edx & 0xFFFF, 0x0A05u);
+  r = {};
+  r.eax = 0x0501;
+  dpmi_realint(0x10, &r);
+  EXPECT_EQ(pc_bios_page(), 1);
+  r = {};
+  r.eax = 0x0F00;
+  dpmi_realint(0x10, &r);
+  EXPECT_EQ(r.eax & 0xFFFF, 0x5003u);
+  EXPECT_EQ((r.ebx >> 8) & 0xFF, 1u);
+  r = {};
+  r.eax = 0x4F07;
+  r.ebx = 0x0080;
+  r.ecx = 0;
+  r.edx = 480;
+  dpmi_realint(0x10, &r);
+  int x, y;
+  pc_display_start(&x, &y);
+  EXPECT_EQ(y, 480);
+}
+
+TEST_F(PcPort, ClockWindowsAndMouseAnswers) {
+  pc_set_biosticks(0x12345);
+  pc_regs r;
+  r.eax = 0x0000;
+  dpmi_realint(0x1A, &r);
+  EXPECT_EQ(((r.ecx & 0xFFFF) << 16) | (r.edx & 0xFFFF), 0x12345u);
+  pc_tick();  // the BIOS timer handler counts
+  r = {};
+  dpmi_realint(0x1A, &r);
+  EXPECT_EQ(r.edx & 0xFFFF, 0x2346u);
+  pc_set_rtc(2026, 12, 26, 23, 59, 7);
+  r = {};
+  r.eax = 0x0200;
+  dpmi_realint(0x1A, &r);
+  EXPECT_EQ(r.ecx & 0xFFFF, 0x2359u);
+  EXPECT_EQ((r.edx >> 8) & 0xFF, 0x07u);
+  r = {};
+  r.eax = 0x0400;
+  dpmi_realint(0x1A, &r);
+  EXPECT_EQ(r.ecx & 0xFFFF, 0x2026u);
+  EXPECT_EQ(r.edx & 0xFFFF, 0x1226u);
+  r = {};
+  r.eax = 0x1600;
+  dpmi_realint(0x2F, &r);
+  EXPECT_EQ(r.eax & 0xFF, 0u);
+  pc_set_windows(3);
+  r.eax = 0x1600;
+  dpmi_realint(0x2F, &r);
+  EXPECT_EQ(r.eax & 0xFF, 3u);
+  r = {};
+  r.eax = 0x0003;
+  r.ebx = 0x1234;
+  EXPECT_EQ(dpmi_realint(0x33, &r), 0);
+  EXPECT_EQ(r.eax, 0x0003u);  // no driver: the block stays as it was
+  EXPECT_EQ(r.ebx, 0x1234u);
+  EXPECT_EQ(dpmi_realint(0x21, &r), -1);
+}
+
+}  // namespace
