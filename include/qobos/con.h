@@ -73,3 +73,8 @@ void con_nop();
 void con_gfxconsole_on();
 void con_textconsole();
 void con_cursors_off();
+void con_pointer_centre();
+// BIOS video calls (INT 10h); their status is not looked at.
+void con_biospage(int page);
+void con_bioscursorhome(int page);
+void con_bios1129();

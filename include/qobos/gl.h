@@ -107,6 +107,10 @@ int gl_settextcolor(int c);
 int gl_settextfg(int c);
 int gl_settextback(int c);
 
+// Filled rectangle, both corners included. Marks the lines (255) at 8 bpp only when
+// markdirty is nonzero, at 32 bpp always. Pixels outside the frame are not drawn.
+void gl_fillrect(int x1, int y1, int x2, int y2, int c, int markdirty);
+
 // Screen output and profiles that later work fills in (least bodies for now).
 void gl_refresh();
 void gl_refresh_simple();

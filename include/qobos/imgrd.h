@@ -16,8 +16,10 @@ struct imgrd {
 // Readers start at the current place of the memory block or the stream.
 void imgrd_mem(imgrd* r, const uint8_t* data, size_t size);
 void imgrd_file(imgrd* r, FILE* f);
+// Refills from the stream: the next byte, or -1 at the end (and every time after it).
+int imgrd_refill(imgrd* r);
 // The next byte 0..255, or -1 at the end (and every time after it).
-int imgrd_byte(imgrd* r);
+inline int imgrd_byte(imgrd* r) { return r->p != r->end ? *r->p++ : imgrd_refill(r); }
 // Reads up to n bytes into out; result: the number read (fewer only at the end).
 size_t imgrd_read(imgrd* r, uint8_t* out, size_t n);
 // Drops up to n bytes; result: the number dropped (fewer only at the end).

@@ -34,7 +34,6 @@ struct qobsys_rec {
   const appinfo* info = nullptr;    // nullptr: every text reads "(undefined)"
   qobapp_entryfn entry = nullptr;
   uint8_t shutdowndone = 0;         // set by the first qobapp_shutdown of a run
-  uint8_t atexitdone = 0;           // the exit handler is registered once per process
 };
 extern qobsys_rec qobsys;
 
@@ -81,6 +80,7 @@ extern appcfg_rec appcfg;
 // the generated safe-mode one.
 constexpr const char* kCfgMarker[3] = {"qobosmark", "6205a1c0fe99", "safemode"};
 
+// Resets qobsys, sysflags, memfig and appcfg.
 void qobapp_reset();
 // Resets every module of the library (tests call it in SetUp).
 void qobos_reset_all();

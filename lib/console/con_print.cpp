@@ -9,6 +9,7 @@
 #include "qobos/gl.h"
 #include "qobos/kb.h"
 #include "qobos/msb.h"
+#include "qobos/qfile.h"
 #include "qobos/qobapp.h"
 #include "qobos/tm.h"
 
@@ -17,9 +18,39 @@ textcursor_rec textcursor;
 
 static constexpr int kConRefreshTicks = 5;
 
+// Where the plain-text copy on standard output left off on the screen.
+struct conecho_rec {
+  bool any = false;
+  int row = 0, col = 0;   // absolute 1-based cell after the last copied text
+  char last = 0;          // its last byte
+};
+static conecho_rec conecho;
+
 void con_reset() {
   conflags = {};
   textcursor = {};
+  conecho = {};
+}
+
+static void con_screenpos(int* row, int* col) {
+  cio_textinfo ti;
+  cio_gettextinfo(&ti);
+  *row = ti.wintop + ti.cury - 1;
+  *col = ti.winleft + ti.curx - 1;
+}
+
+// Standard output carries the text plainly; text that the screen shows
+// elsewhere than where the last text ended starts a line of its own.
+static void con_echo(const char* text, size_t n, int row, int col) {
+  if (n == 0) return;
+  if (conecho.any && conecho.last != '\n' && conecho.last != '\r' &&
+      (row != conecho.row || col != conecho.col)) {
+    std::fputc('\n', stdout);
+  }
+  std::fwrite(text, 1, n, stdout);
+  con_screenpos(&conecho.row, &conecho.col);
+  conecho.last = text[n - 1];
+  conecho.any = true;
 }
 
 static void con_autorefresh() {
@@ -60,6 +91,9 @@ static void con_logtomsb(const char* text) {
 int con_textprint(const char* text) {
   if (text == nullptr) return 0;
   size_t n = std::strlen(text);
+  const bool echo = host_term_echo() != 0;
+  int row = 0, col = 0;
+  if (echo) con_screenpos(&row, &col);
   for (size_t i = 0; i < n; i++) {
     if (text[i] == '\n') {
       cio_putch('\n');
@@ -68,8 +102,8 @@ int con_textprint(const char* text) {
       cio_putch(static_cast<unsigned char>(text[i]));
     }
   }
-  // Without a terminal the person reads standard output: the text goes there plainly.
-  if (host_term_echo()) std::fwrite(text, 1, n, stdout);
+  // Without a terminal the person reads standard output.
+  if (echo) con_echo(text, n, row, col);
   return static_cast<int>(n);
 }
 
@@ -128,9 +162,9 @@ void con_gotoxy_px(int x, int y) {
 // A file that cannot be opened prints nothing.
 void con_typefile(const char* path) {
   if (path == nullptr) return;
-  FILE* f = dos_fopen(path, "rb");
+  FILE* f = qtfopen(path, "rb");
   if (f == nullptr) return;
   int c;
   while ((c = std::fgetc(f)) != EOF) cio_putch(c);
-  std::fclose(f);
+  qtfclose(f);
 }

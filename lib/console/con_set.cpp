@@ -3,6 +3,7 @@
 #include "platform.h"
 #include "qobos/con.h"
 #include "qobos/gl.h"
+#include "qobos/ms.h"
 #include "qobos/qobapp.h"
 #include "../drivers/zz_pending_drivers.h"
 
@@ -149,6 +150,8 @@ void con_nop() {}
 void con_gfxconsole_on() {}
 
 void con_textconsole() {
+  con_bioscursorhome(1);
+  con_biospage(0);
   con_window(0, 0, 79, 24);
   con_textcolor(7);
   con_textbackground(0);
@@ -162,4 +165,30 @@ void con_cursors_off() {
     return;
   }
   con_cursor(0);
+}
+
+void con_pointer_centre() {
+  qobmouse.x = glsystem.width >> 1;
+  qobmouse.y = glsystem.height >> 1;
+}
+
+void con_biospage(int page) {
+  pc_regs r = {};
+  r.eax = 0x0500u | (static_cast<uint32_t>(page) & 0xFF);
+  dpmi_realint(0x10, &r);
+}
+
+void con_bioscursorhome(int page) {
+  pc_regs r = {};
+  r.eax = 0x0200;
+  r.ebx = (static_cast<uint32_t>(page) & 0xFF) << 8;
+  r.edx = 0;
+  dpmi_realint(0x10, &r);
+}
+
+void con_bios1129() {
+  pc_regs r = {};
+  r.eax = 0x1129;
+  r.ebx = 0;
+  dpmi_realint(0x10, &r);
 }

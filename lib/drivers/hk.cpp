@@ -32,6 +32,17 @@ static void hk_banner() {
   hkstate.shutdownmode = 255;
 }
 
+static constexpr int kTextScreenBytes = 4000;
+
+// A screen of random characters and colours; skipped when no block can be had.
+static void hk_randomscreen() {
+  uint8_t* block = static_cast<uint8_t*>(std::malloc(kTextScreenBytes));
+  if (block == nullptr) return;
+  for (int i = 0; i < kTextScreenBytes; i++) block[i] = static_cast<uint8_t>(std::rand() & 0xFF);
+  dpmi_copyto(kPcTextMem, block, kTextScreenBytes);
+  std::free(block);
+}
+
 static void hk_emergency() {
   tm_list();
   qobapp_shutdown();
@@ -47,16 +58,18 @@ static void hk_emergency() {
   std::exit(255);
 }
 
-// Runs on every tick while its keys are held; palette presets, the keypad
-// pointer switch and the random text screen are not built yet.
+// Runs on every tick while its keys are held; the palette presets and the
+// keypad pointer switch are not built yet.
 void hk_task() {
   const bool lshift = held(0x2A), rshift = held(0x36);
+  const bool conv = qob_converter();
   if (held(0x58) && lshift) glsystem.overlay = 255;
   if (held(0x58) && !lshift) glsystem.overlay = 0;
   if (held(0x57)) {
     qobmouse.x = glsystem.width / 2;
     qobmouse.y = glsystem.height / 2;
   }
+  if (!conv && held(0x14) && held(0x2E) && held(0x38)) hk_randomscreen();
   const bool cad = held(0x1D) && held(0x38) && held(0x53);
   if ((cad || (lshift && rshift)) && hkstate.shutdownmode == 0) hk_banner();
   if (lshift && rshift && held(0x53)) hk_emergency();

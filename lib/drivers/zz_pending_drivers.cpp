@@ -1,4 +1,3 @@
 // Least bodies of calls into modules that are not written yet.
 #include "zz_pending_drivers.h"
 
-void gl_fillrect(int, int, int, int, int, int) {}

@@ -1,6 +1,8 @@
 // BMP pictures: the reader of uncompressed 8- and 24-bit files, the header templates and writers.
 #include "qobos/bmp.h"
 
+#include <cstring>
+
 #include "qobos/gl.h"
 #include "qobos/img.h"
 #include "qobos/imgrd.h"
@@ -59,14 +61,23 @@ static int bmp_read(imgrd* rd, uint64_t size, uint8_t* dst, size_t dstsize) {
   int64_t pad = 0;
   if (padded != row && size >= offset + uint64_t(padded * ht)) pad = padded - row;
 
+  // Past the end of the file every byte reads as -1 (255 as a pixel).
+  constexpr int64_t kChunk = 512;  // pixels of a 24-bit row read at a time
+  uint8_t tmp[3 * kChunk];
   for (int64_t r = 0; r < ht; r++) {
     uint8_t* out = dst + (ht - 1 - r) * w;
-    for (int64_t c = 0; c < w; c++) {
-      if (depth == 24) {
-        int b = imgrd_byte(rd), g = imgrd_byte(rd), rr = imgrd_byte(rd);
-        out[c] = static_cast<uint8_t>((b + g + rr) / 3);  // past the end each reads -1
-      } else {
-        out[c] = static_cast<uint8_t>(imgrd_byte(rd));
+    if (depth == 8) {
+      size_t got = imgrd_read(rd, out, static_cast<size_t>(w));
+      memset(out + got, 0xFF, static_cast<size_t>(w) - got);
+    } else {
+      for (int64_t c = 0; c < w; c += kChunk) {
+        int64_t k = w - c < kChunk ? w - c : kChunk;
+        int64_t got = static_cast<int64_t>(imgrd_read(rd, tmp, static_cast<size_t>(3 * k)));
+        for (int64_t j = 0; j < k; j++) {
+          int v[3];
+          for (int q = 0; q < 3; q++) v[q] = 3 * j + q < got ? tmp[3 * j + q] : -1;
+          out[c + j] = static_cast<uint8_t>((v[0] + v[1] + v[2]) / 3);
+        }
       }
     }
     imgrd_skip(rd, static_cast<size_t>(pad));

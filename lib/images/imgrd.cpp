@@ -27,7 +27,7 @@ static bool imgrd_fill(imgrd* r) {
   return true;
 }
 
-int imgrd_byte(imgrd* r) {
+int imgrd_refill(imgrd* r) {
   if (r->p == r->end && !imgrd_fill(r)) return -1;
   return *r->p++;
 }

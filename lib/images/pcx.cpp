@@ -53,6 +53,30 @@ struct pcxsink {
 // Mode 0 ends at the first literal after the picture is complete; both end at the
 // end of the bytes, and when the sink is full.
 static void pcx_run(imgrd* rd, const pcxgeom& g, int mode, pcxsink* s) {
+  if (s->dst && g.stride == g.w) {
+    // Unpadded lines into a buffer: the picture is complete exactly when the sink
+    // (w x h in mode 0) is full, so the count alone decides.
+    uint8_t* dst = s->dst;
+    int64_t n = s->n, cap = s->cap;
+    for (;;) {
+      int c = imgrd_byte(rd);
+      if (c < 0) break;
+      if ((c & 0xC0) == 0xC0) {
+        int v = imgrd_byte(rd);
+        if (v < 0) break;
+        int64_t k = c & 0x3F;
+        if (k > cap - n) k = cap - n;
+        memset(dst + n, v, static_cast<size_t>(k));
+        n += k;
+      } else {
+        if (n >= cap) break;
+        dst[n++] = static_cast<uint8_t>(c);
+      }
+      if (mode == 1 && n >= cap) break;
+    }
+    s->n = n;
+    return;
+  }
   int64_t lines = 0, col = 0;  // place in the picture stream
   auto put = [&](uint8_t v) -> bool {  // false: the sink is full
     if (lines < g.h) {

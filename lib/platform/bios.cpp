@@ -50,15 +50,15 @@ static inline void setx(uint32_t& r, uint16_t v) { r = (r & ~0xFFFFu) | v; }
 // ---------------------------------------------------------------- text geometry
 
 static uint32_t bios_textbase() { return biosst.video.mode == 7 ? kBiosMonoText : kPcTextMem; }
-static uint32_t bios_pagesize() { return biosst.video.rows > 25 ? 8192 : 4096; }
+static uint32_t bios_pagesize() { return biosst.video.text && biosst.video.rows > 25 ? 8192 : 4096; }
 static int bios_pages() { return biosst.video.mode == 7 ? 1 : static_cast<int>(kPcTextMemSize / bios_pagesize()); }
 
+// In a graphics mode text memory keeps its 80 x 25 pages, and this reads them.
 uint16_t pc_textcell(int page, int col, int row) {
-  if (!biosst.video.text || page < 0 || page >= bios_pages() || col < 0 || col >= biosst.video.cols ||
-      row < 0 || row >= biosst.video.rows)
-    return 0;
+  int cols = biosst.video.text ? biosst.video.cols : 80, rows = biosst.video.text ? biosst.video.rows : 25;
+  if (page < 0 || page >= bios_pages() || col < 0 || col >= cols || row < 0 || row >= rows) return 0;
   uint32_t a = bios_textbase() + static_cast<uint32_t>(page) * bios_pagesize() +
-               static_cast<uint32_t>(row * biosst.video.cols + col) * 2;
+               static_cast<uint32_t>(row * cols + col) * 2;
   const uint8_t* ram = pc_mem_ram();
   return static_cast<uint16_t>(ram[a] | (ram[a + 1] << 8));
 }
@@ -67,7 +67,11 @@ uint16_t pc_text_cell(int col, int row) { return pc_textcell(biosst.page, col, r
 
 std::string pc_textrow(int row) {
   std::string s;
-  for (int c = 0; c < biosst.video.cols; c++) s += static_cast<char>(pc_textcell(0, c, row) & 0xFF);
+  int cols = biosst.video.text ? biosst.video.cols : 80;
+  for (int c = 0; c < cols; c++) {
+    char ch = static_cast<char>(pc_textcell(0, c, row) & 0xFF);
+    s += ch ? ch : ' ';
+  }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
@@ -305,6 +309,12 @@ static void bios_int16(pc_regs* r) {
   switch (ah) {
     case 0x00:
     case 0x10:
+      // With no input pump there is no key source at all: like exhausted
+      // standard input, the wait is answered with ESC instead of never ending.
+      if (!biosst.keycount && !pcm.host.pump) {
+        setx(r->eax, 0x011B);
+        break;
+      }
       while (!biosst.keycount) {
         pc_pump(3);
         if (!biosst.keycount) pc_idle();

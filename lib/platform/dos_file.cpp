@@ -43,7 +43,12 @@ struct dosrec {
 };
 static dosrec dosst;
 
-void dos_reset() { dosst = {}; }
+static void dosfindcache_clear();
+
+void dos_reset() {
+  dosst = {};
+  dosfindcache_clear();
+}
 
 // ---------------------------------------------------------------- mapping
 
@@ -457,19 +462,46 @@ static void dos_stamp(time_t t, uint16_t* tm, uint16_t* dt) {
   *dt = v.tm_year + 1900 < 1980 ? 0 : static_cast<uint16_t>((v.tm_year + 1900 - 1980) << 9 | (v.tm_mon + 1) << 5 | v.tm_mday);
 }
 
-int dos_findnext(dos_find* f) {
-  pc_service();
-  if (!f) return 18;
-  DIR* d = opendir(f->dir);
-  if (!d) return 18;
+// The sorted names of the last search, so a walk through a large folder reads it once.
+struct dos_findcache {
   std::vector<std::string> names;
+  std::string dir, pattern;
+  unsigned search = 0;
+  bool top = false;
+  bool valid = false;
+};
+static dos_findcache dosfindcache;
+
+static void dosfindcache_clear() {
+  dosfindcache.valid = false;
+  dosfindcache.names.clear();
+}
+
+static bool dos_findlist(const dos_find* f) {
+  dos_findcache& c = dosfindcache;
+  if (f->next > 0 && c.valid && c.dir == f->dir && c.pattern == f->pattern && c.search == f->search &&
+      c.top == (f->top != 0))
+    return true;
+  c.valid = false;
+  c.names.clear();
+  DIR* d = opendir(f->dir);
+  if (!d) return false;
   while (struct dirent* e = readdir(d)) {
     bool dot = strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0;
     if (dot && (f->top || !(f->search & kDosDirectory))) continue;
-    if (dos_wildmatch(f->pattern, e->d_name)) names.emplace_back(e->d_name);
+    if (dos_wildmatch(f->pattern, e->d_name)) c.names.emplace_back(e->d_name);
   }
   closedir(d);
-  std::sort(names.begin(), names.end());
+  std::sort(c.names.begin(), c.names.end());
+  c.dir = f->dir, c.pattern = f->pattern, c.search = f->search, c.top = f->top != 0;
+  c.valid = true;
+  return true;
+}
+
+int dos_findnext(dos_find* f) {
+  pc_service();
+  if (!f || !dos_findlist(f)) return 18;
+  const std::vector<std::string>& names = dosfindcache.names;
   // Entries that the search attributes leave out are skipped, but still counted in next.
   while (f->next < static_cast<int>(names.size())) {
     const std::string& nm = names[static_cast<size_t>(f->next++)];

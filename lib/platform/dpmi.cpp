@@ -101,7 +101,7 @@ int dpmi_dos_alloc(uint32_t paragraphs, uint16_t* segment, uint16_t* selector, u
       slot = &b;
       break;
     }
-  uint32_t bytes = paragraphs * 16;
+  uint64_t bytes = static_cast<uint64_t>(paragraphs) * 16;
   if (!seg || !slot || bytes > dpmist.freephys) {
     if (largest) *largest = slot ? big : 0;
     return 8;
@@ -109,7 +109,7 @@ int dpmi_dos_alloc(uint32_t paragraphs, uint16_t* segment, uint16_t* selector, u
   *slot = {seg, paragraphs, dpmist.nextsel, true};
   dpmist.nextsel = static_cast<uint16_t>(dpmist.nextsel + 8);
   if (dpmist.nextsel < kDpmiFirstSelector) dpmist.nextsel = kDpmiFirstSelector;
-  dpmist.freephys -= bytes;
+  dpmist.freephys -= static_cast<uint32_t>(bytes);
   if (segment) *segment = static_cast<uint16_t>(seg);
   if (selector) *selector = slot->sel;
   return 0;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
 #include <time.h>
@@ -53,6 +54,7 @@ static const char* const kCp850[256] = {
 constexpr int kInBufSize = 4096;
 constexpr int kOutBufSize = 65536;
 constexpr uint64_t kRedrawGapNs = 40000000;  // background redraws at most 25 a second
+constexpr size_t kCaptureMax = 1 << 20;      // captured standard output kept for the screen
 
 struct hostterm_rec {
   bool started = false;
@@ -68,6 +70,17 @@ struct hostterm_rec {
   int inlen = 0;
   uint64_t lastdraw_ns = 0;
   int rows = 25;             // rows of the last screen drawn
+  int ttyfd = -1;            // the terminal, where the screen is drawn
+  char leave[32] = {};       // the cursor below the screen, ready for a signal handler
+  // At a terminal the program's standard output goes through a pipe into the
+  // text screen, as DOS put it on the one screen; a thread drains the pipe so
+  // that a writer never blocks.
+  bool capture = false;
+  int piperd = -1, pipewr = -1;
+  pthread_t drainer = {};
+  pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+  char* cap = nullptr;       // bytes drained, not yet on the screen
+  size_t caplen = 0;
 };
 static hostterm_rec ht;
 
@@ -79,7 +92,7 @@ static uint64_t ht_now() {
 
 static void ht_write(const char* s, size_t n) {
   while (n > 0) {
-    ssize_t w = write(STDOUT_FILENO, s, n);
+    ssize_t w = write(ht.ttyfd >= 0 ? ht.ttyfd : STDOUT_FILENO, s, n);
     if (w <= 0) return;
     s += w;
     n -= static_cast<size_t>(w);
@@ -144,6 +157,7 @@ static void ht_draw() {
   }
   ht_write(o.buf, o.len);
   ht.rows = rows;
+  std::snprintf(ht.leave, sizeof ht.leave, "\x1b[0m\x1b[?25h\x1b[%d;1H\r\n", rows);
   ht.drawn = true;
   ht.lastdraw_ns = ht_now();
 }
@@ -155,6 +169,88 @@ static void ht_redraw(bool now) {
   }
   if (!now && ht_now() - ht.lastdraw_ns < kRedrawGapNs) return;
   if (pc_text_dirty_take()) ht_draw();
+}
+
+
+// ---------------------------------------------------------------- captured standard output
+
+static void* ht_drain(void*) {
+  char buf[4096];
+  for (;;) {
+    ssize_t r = read(ht.piperd, buf, sizeof buf);
+    if (r <= 0) break;
+    pthread_mutex_lock(&ht.lock);
+    size_t n = static_cast<size_t>(r);
+    if (ht.caplen + n > kCaptureMax) {
+      // Far more than a screen shows: keep the newer half.
+      size_t drop = ht.caplen / 2 + n;
+      if (drop > ht.caplen) drop = ht.caplen;
+      std::memmove(ht.cap, ht.cap + drop, ht.caplen - drop);
+      ht.caplen -= drop;
+    }
+    if (ht.caplen + n <= kCaptureMax) {
+      std::memcpy(ht.cap + ht.caplen, buf, n);
+      ht.caplen += n;
+    }
+    pthread_mutex_unlock(&ht.lock);
+  }
+  return nullptr;
+}
+
+static bool ht_capture_start() {
+  ht.cap = static_cast<char*>(std::malloc(kCaptureMax));
+  if (ht.cap == nullptr) return false;
+  int p[2];
+  if (pipe(p) != 0) return false;
+  fcntl(p[0], F_SETFD, FD_CLOEXEC);
+  fcntl(p[1], F_SETFD, FD_CLOEXEC);
+  ht.piperd = p[0];
+  ht.pipewr = p[1];
+  if (pthread_create(&ht.drainer, nullptr, ht_drain, nullptr) != 0) {
+    close(p[0]);
+    close(p[1]);
+    ht.piperd = ht.pipewr = -1;
+    return false;
+  }
+  dup2(ht.pipewr, STDOUT_FILENO);
+  setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  ht.capture = true;
+  return true;
+}
+
+// Standard output as DOS shows it: each line end a new line at column 1.
+static void ht_capture_show() {
+  if (!ht.capture) return;
+  std::fflush(stdout);
+  pthread_mutex_lock(&ht.lock);
+  static char chunk[kInBufSize];
+  for (size_t at = 0; at < ht.caplen;) {
+    size_t n = ht.caplen - at < sizeof chunk ? ht.caplen - at : sizeof chunk;
+    std::memcpy(chunk, ht.cap + at, n);
+    at += n;
+    pthread_mutex_unlock(&ht.lock);
+    for (size_t i = 0; i < n; i++) {
+      if (chunk[i] == '\n') cio_putch('\r');
+      cio_putch(static_cast<unsigned char>(chunk[i]));
+    }
+    pthread_mutex_lock(&ht.lock);
+  }
+  ht.caplen = 0;
+  pthread_mutex_unlock(&ht.lock);
+}
+
+// Standard output back to the terminal; the drainer ends with the pipe.
+static void ht_capture_stop() {
+  if (!ht.capture) return;
+  std::fflush(stdout);
+  dup2(ht.ttyfd, STDOUT_FILENO);
+  close(ht.pipewr);
+  ht.pipewr = -1;
+  pthread_join(ht.drainer, nullptr);
+  close(ht.piperd);
+  ht.piperd = -1;
+  ht_capture_show();
+  ht.capture = false;
 }
 
 // ---------------------------------------------------------------- keys
@@ -370,6 +466,7 @@ static void ht_pump(int why) {
     ht_redraw(false);
     return;
   }
+  ht_capture_show();
   ht_redraw(true);
   bool fed = ht_feed();
   if (!fed && ht.inlen == 0 && ht.in_eof && (ht.keywait || why == 3)) {
@@ -397,11 +494,7 @@ static void ht_unraw() {
 
 // Leaves the last screen standing and the cursor below it.
 static void ht_leave() {
-  if (ht.out_tty && ht.drawn) {
-    char seq[48];
-    int n = std::snprintf(seq, sizeof seq, "\x1b[0m\x1b[?25h\x1b[%d;1H\r\n", ht.rows);
-    ht_write(seq, static_cast<size_t>(n));
-  }
+  if (ht.out_tty && ht.drawn) ht_write(ht.leave, std::strlen(ht.leave));
 }
 
 void host_term_restore() {
@@ -409,6 +502,7 @@ void host_term_restore() {
   ht.restored = true;
   std::fflush(stdout);
   if (ht.out_tty) {
+    ht_capture_stop();
     if (pc_text_dirty_take()) ht_draw();
     ht_leave();
   }
@@ -419,8 +513,12 @@ static void ht_signal(int sig) {
   // Only async-signal-safe calls here: put the terminal back, then die as asked.
   if (ht.raw) tcsetattr(STDIN_FILENO, TCSANOW, &ht.saved);
   if (ht.out_tty) {
+    if (ht.ttyfd >= 0) dup2(ht.ttyfd, STDOUT_FILENO);
     static const char kReset[] = "\x1b[0m\x1b[?25h\r\n";
-    ssize_t w = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+    const char* seq = ht.drawn ? ht.leave : kReset;
+    size_t n = 0;
+    while (seq[n] != 0) n++;
+    ssize_t w = write(STDOUT_FILENO, seq, n);
     (void)w;
   }
   signal(sig, SIG_DFL);
@@ -428,11 +526,14 @@ static void ht_signal(int sig) {
 }
 
 static void ht_suspend(int resumed) {
+  // A started program writes to the terminal itself, not into the pipe.
   if (!resumed) {
-    std::fflush(stdout);
+    ht_capture_show();
+    if (ht.capture) dup2(ht.ttyfd, STDOUT_FILENO);
     ht_leave();
     ht_unraw();
   } else {
+    if (ht.capture) dup2(ht.pipewr, STDOUT_FILENO);
     ht_rawmode();
     if (ht.out_tty) ht_draw();
   }
@@ -452,11 +553,20 @@ void host_term_start() {
   }
   ht.in_tty = isatty(STDIN_FILENO) == 1;
   ht.out_tty = isatty(STDOUT_FILENO) == 1;
+  if (ht.out_tty) {
+    ht.ttyfd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (ht.ttyfd < 0) ht.out_tty = false;
+  }
+  if (ht.out_tty) ht_capture_start();
   if (ht.in_tty && tcgetattr(STDIN_FILENO, &ht.saved) != 0) ht.in_tty = false;
   ht_rawmode();
   std::atexit(ht_atexit);
-  static const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
-  for (int s : kSignals) signal(s, ht_signal);
+  // Only a terminal needs putting back; headless runs keep the default handlers.
+  if (ht.in_tty || ht.out_tty) {
+    static const int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,
+                                   SIGBUS, SIGFPE,  SIGABRT, SIGILL};
+    for (int s : kSignals) signal(s, ht_signal);
+  }
   pc_set_input_pump(ht_pump);
   pc_set_suspend_hook(ht_suspend);
   if (ht.out_tty) ht_write("\x1b[H\x1b[2J", 7);

@@ -116,7 +116,8 @@ int dpmi_realint(int intno, pc_regs* r);
 // AX=4F02h VESA set mode (BX mode; AX=004Fh done, 014Fh unknown mode),
 // 4F05h window A position (BH=0 set DX bank, BH=1 get), 4F07h display start
 // (BL=00h/80h set CX x, DX y; BL=01h get).
-// INT 16h: AH=00h/10h wait and read (AX = scan code << 8 | character),
+// INT 16h: AH=00h/10h wait and read (AX = scan code << 8 | character; with an
+// empty queue and no input pump registered, ESC 011Bh at once),
 // AH=01h/11h test (ZF set when none, else AX = next key), AH=02h/12h shift flags.
 // INT 1Ah: AH=00h ticks since midnight (CX:DX, AL midnight flag), AH=01h set
 // ticks, AH=02h time (CH h, CL min, DH s in BCD, DL 0), AH=04h date (CH

@@ -14,6 +14,7 @@
 #include "qobos/hk.h"
 #include "qobos/inst.h"
 #include "qobos/kb.h"
+#include "qobos/mptr.h"
 #include "qobos/ms.h"
 #include "qobos/msb.h"
 #include "qobos/qobsnd.h"
@@ -21,7 +22,7 @@
 #include "qobos/twin.h"
 #include "qobos/win.h"
 #include "qobos/zone.h"
-#include "zz_pending_runtime.h"
+#include "qobos/vidra.h"
 
 qobsys_rec qobsys;
 memfig_rec memfig;
@@ -41,6 +42,8 @@ double qobapp_libversion() { return qob_converter() ? 0.6204 : 0.6205; }
 
 void qobapp_reset() {
   qobsys = {};
+  qobapp_logto_close();
+  sysflags = {};
   memfig = {};
   appcfg = {};
 }
@@ -125,6 +128,8 @@ static void qobapp_startvalues(char** argv) {
   tasktab.irqguard = 0;
   tasktab.busy = 0;
   gldirty.throttleon = 0;
+  mptrstate.keypad = 255;
+  mptrstate.lock = 0;
   zone_reset();
 }
 

@@ -13,7 +13,6 @@
 #include "qobos/msb.h"
 #include "qobos/qfile.h"
 #include "qobos/qobapp.h"
-#include "../config/zz_pending_files.h"
 
 startcfg_rec startcfg;
 
@@ -90,7 +89,7 @@ static void readcfg_keys() {
 
   gldirty.refreshrate = 9;
   lookup("preferences", "mousearrowlock=", s);
-  if (sscanf(s, "%d", &d) == 1) pending_mptrlock = static_cast<uint8_t>(d);
+  if (sscanf(s, "%d", &d) == 1) mptrstate.lock = static_cast<uint8_t>(d);
 
   gldirty.refreshrate = 9;
   lookup("preferences", "screenrefreshrate=", s);

@@ -323,6 +323,10 @@ static void cmd_vmsb() {
 static void cmd_delmsb() {
   con_print("DELMSB? = Delete Message Buffer\n");
   con_print("QOBOS.MSB -> Trashcan\n");
+  if (!qexist(kMsbFile)) {
+    con_print("DELMSB?: There is no QOBOS.MSB to move.\n");
+    return;
+  }
   dos_mkdir(kTrashDir);
   int r = XCOPY(kMsbFile, kTrashMsb);
   // Only a complete, equal copy lets the message file go.

@@ -5,7 +5,6 @@
 void qobos_reset_all() {
   pc_reset();
   qobapp_reset();
-  sysflags = {};
   msb_reset();
   cfg_reset();
   startcfg_reset();
@@ -22,6 +21,7 @@ void qobos_reset_all() {
   gl_reset();
   win_reset();
   zone_reset();
+  mptr_reset();
   c64_reset();
   pcx_reset();
   bmp_reset();

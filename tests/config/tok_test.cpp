@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform.h"
+#include "platform_test.h"
 #include "qobos.h"
 #include "qobtest.h"
 
@@ -159,9 +160,12 @@ TEST(Tok, GuardedLinesOfUpTo255Characters) {
   fclose(f);
 }
 
-TEST(TokDeathTest, LineOf256CharactersEndsTheProgramWithAFailure) {
+class TokDeathTest : public QobTest {};
+
+TEST_F(TokDeathTest, LineOf256CharactersEndsTheProgramWithAFailure) {
   EXPECT_EXIT(
       {
+        pc_queue_key(0x011B);   // the abnormal end waits for a key
         FILE* f = stream_of(std::string(256, 'a') + "\r\n");
         tok_skipline255(f);
         exit(0);
@@ -169,6 +173,7 @@ TEST(TokDeathTest, LineOf256CharactersEndsTheProgramWithAFailure) {
       [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "");
   EXPECT_EXIT(
       {
+        pc_queue_key(0x011B);
         FILE* f = stream_of("   " + std::string(300, 'b'));
         tok_getline255(f);
         exit(0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "platform_test.h"
@@ -59,6 +60,21 @@ TEST_F(HkTest, BannerByCtrlAltDelAndNotAfterTermination) {
 TEST_F(HkTest, ShiftShiftDeleteExitsWith255) {
   keystate[0x2A] = keystate[0x36] = keystate[0x53] = 255;
   EXPECT_EXIT(hk_task(), ::testing::ExitedWithCode(255), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HkTest, AltTCFillsTheTextScreenOnlyInStandardBuild) {
+  keystate[0x14] = keystate[0x2E] = keystate[0x38] = 255;
+  qobsys.build = kBuildConverter;
+  std::vector<uint8_t> before = pc_mem_read(kPcTextMem, 4000);
+  hk_task();
+  EXPECT_EQ(pc_mem_read(kPcTextMem, 4000), before);
+  qobsys.build = kBuildStandard;
+  hk_task();
+  EXPECT_NE(pc_mem_read(kPcTextMem, 4000), before);
 }
 
 }  // namespace

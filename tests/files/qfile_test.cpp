@@ -22,6 +22,23 @@ class QfileTest : public QobTest {
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
   }
+  // con_print's text, taken through its "(logto)" routing.
+  void capture() {
+    sysflags.logtofile = tmpfile();
+    sysflags.logto = 255;
+  }
+  std::string captured() {
+    FILE* f = sysflags.logtofile;
+    sysflags.logto = 0;
+    sysflags.logtofile = nullptr;
+    std::string s;
+    if (!f) return s;
+    rewind(f);
+    int c;
+    while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
+    fclose(f);
+    return s;
+  }
   static std::string get(const char* dospath) {
     FILE* f = dos_fopen(dospath, "rb");
     if (!f) return "<missing>";
@@ -153,6 +170,7 @@ TEST_F(QfileTest, MakefileAndListings) {
 }
 
 TEST_F(QfileTest, RemoveThroughTheDriveMap) {
+  ASSERT_EQ(dos_mkdir("c:/work"), 0);
   put("c:/work/x.txt", "1");
   put("c:/x.txt", "2");
   struct {
@@ -220,12 +238,12 @@ TEST_F(QfileTest, ConverterUtilitiesTakeTrackedSlots) {
 
 TEST_F(QfileTest, CopyWithoutPrompt) {
   put("c:/src.bin", std::string("\x00\x01\xff", 3));
-  testing::internal::CaptureStdout();
+  capture();
   EXPECT_EQ(XCOPY("c:/src.bin", "c:/dst.bin"), 0);
   EXPECT_EQ(XCOPY("c:/none.bin", "c:/dst2.bin"), 1);
   EXPECT_EQ(XCOPY("c:/src.bin", "c:/nodir/x/y.bin"), 1);
   EXPECT_EQ(XCOPY("c:/src.bin", "C:\\SRC.BIN"), 1);   // onto itself: refused, not emptied
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured();
   EXPECT_EQ(get("c:/dst.bin"), std::string("\x00\x01\xff", 3));
   EXPECT_EQ(get("c:/src.bin"), std::string("\x00\x01\xff", 3));
   EXPECT_EQ(qexist("c:/dst2.bin"), 0);
@@ -244,9 +262,9 @@ TEST_F(QfileTest, CopyOverAnExistingFileAsks) {
   for (auto& a : answers) {
     put("c:/dst.bin", "old");
     pc_queue_key(static_cast<uint16_t>(a.key));
-    testing::internal::CaptureStdout();
+    capture();
     EXPECT_EQ(XCOPY("c:/src.bin", "c:/dst.bin"), a.result);
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = captured();
     EXPECT_EQ(get("c:/dst.bin"), a.target) << static_cast<char>(a.key);
     EXPECT_NE(out.find("File exist, would you like to overwrite the file, "), std::string::npos);
     EXPECT_NE(out.find(a.said), std::string::npos) << out;
@@ -256,17 +274,17 @@ TEST_F(QfileTest, CopyOverAnExistingFileAsks) {
 TEST_F(QfileTest, CopyThatCannotWriteEverythingFails) {
   put("c:/src.bin", std::string(5000, 'x'));
   pc_set_freespace(1000);
-  testing::internal::CaptureStdout();
+  capture();
   EXPECT_EQ(XCOPY("c:/src.bin", "c:/dst.bin"), 1);
-  testing::internal::GetCapturedStdout();
+  captured();
   pc_set_freespace(-1);
 }
 
 TEST_F(QfileTest, ReportWithNothingOpen) {
   pc_queue_key('s');
-  testing::internal::CaptureStdout();
+  capture();
   qobstdio_report();
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured();
   EXPECT_NE(out.find("0 files open."), std::string::npos) << out;
   EXPECT_NE(out.find("0 handles reserved."), std::string::npos);
   EXPECT_NE(out.find("Displaying list of all handles"), std::string::npos);
@@ -279,18 +297,18 @@ TEST_F(QfileTest, ReportListsEverySlot) {
   FILE* b = qtfopen("c:/t.bin", "rb");
   qtfclose(a);
   pc_queue_key('s');
-  testing::internal::CaptureStdout();
+  capture();
   qobstdio_report();
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = captured();
   EXPECT_NE(out.find("1 files open."), std::string::npos) << out;
   EXPECT_NE(out.find("2 handles reserved."), std::string::npos);
   EXPECT_NE(out.find("#0: offset 0x00000000 \"Untitled\""), std::string::npos);
   EXPECT_NE(out.find("#1: offset 0x"), std::string::npos);
   qtfclose(b);
   pc_queue_key('x');
-  testing::internal::CaptureStdout();
+  capture();
   qobstdio_report();
-  out = testing::internal::GetCapturedStdout();
+  out = captured();
   EXPECT_NE(out.find("Okay."), std::string::npos);
   EXPECT_EQ(out.find("#0:"), std::string::npos);
 }

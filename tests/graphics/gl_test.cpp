@@ -107,4 +107,34 @@ TEST_F(GlTest, TextColourByMode) {
   EXPECT_EQ(gltextwin.textbg, 3);
 }
 
+TEST_F(GlTest, FillrectIncludesBothCornersAndMarksByDepth) {
+  std::vector<uint8_t> fb(8 * 6, 0);
+  glsystem.fb = fb.data();
+  glsystem.width = 8;
+  glsystem.height = 6;
+  glsystem.bpp = 8;
+  gl_fillrect(1, 1, 2, 3, 9, 0);
+  EXPECT_EQ(fb[1 * 8 + 1], 9);
+  EXPECT_EQ(fb[3 * 8 + 2], 9);
+  EXPECT_EQ(fb[4 * 8 + 2], 0);
+  EXPECT_EQ(fb[1 * 8 + 3], 0);
+  EXPECT_EQ(gldirty.line[1], 0);
+  gl_fillrect(-5, 4, 20, 9, 7, 1);  // reaching outside: only the inside is drawn
+  EXPECT_EQ(std::count(fb.begin() + 32, fb.end(), 7), 16);
+  EXPECT_EQ(gldirty.line[5], 255);
+  EXPECT_EQ(gldirty.line[6], 0);
+  EXPECT_EQ(glsystem.depth, 0);
+
+  std::vector<uint8_t> fb32(4 * 4 * 2, 0xEE);
+  glsystem.fb = fb32.data();
+  glsystem.width = 4;
+  glsystem.height = 2;
+  glsystem.bpp = 32;
+  gl_setpal(3, 1, 2, 3);
+  gl_fillrect(0, 1, 0, 1, 3, 0);
+  EXPECT_EQ(std::vector<uint8_t>(fb32.begin() + 16, fb32.begin() + 20),
+            std::vector<uint8_t>({12, 8, 4, 0xEE}));  // blue, green, red; spare untouched
+  EXPECT_EQ(gldirty.line[1], 255);
+}
+
 }  // namespace

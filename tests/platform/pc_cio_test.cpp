@@ -117,6 +117,7 @@ TEST_F(PcCio, KeysFromTheBiosQueue) {
   EXPECT_EQ(cio_kbhit(), 1);
   EXPECT_EQ(cio_getch(), 0x48);
   EXPECT_EQ(cio_kbhit(), 0);
+  EXPECT_EQ(cio_getch(), 27);  // no key source at all: ESC, never an endless wait
 }
 
 TEST_F(PcCio, InputPumpFeedsAWaitingRead) {

@@ -169,6 +169,19 @@ TEST_F(PcDos, FindWithAttributesAndWildcards) {
   EXPECT_EQ(f.attrib, kDosArchive);
   EXPECT_NE(f.wr_date, 0);
   EXPECT_EQ(dos_findnext(&f), 18);
+  // Two searches walked in turn do not disturb each other.
+  dos_find a, b;
+  std::vector<std::string> seen;
+  ASSERT_EQ(dos_findfirst("c:/*.pcx", 0, &a), 0);
+  ASSERT_EQ(dos_findfirst("c:/folder/*.*", kDosDirectory, &b), 0);
+  seen.push_back(a.name);
+  seen.push_back(b.name);
+  ASSERT_EQ(dos_findnext(&a), 0);
+  ASSERT_EQ(dos_findnext(&b), 0);
+  seen.push_back(a.name);
+  seen.push_back(b.name);
+  EXPECT_EQ(seen, (std::vector<std::string>{"A.PCX", ".", "b.pcx", ".."}));
+  EXPECT_EQ(dos_findnext(&a), 18);
   EXPECT_EQ(dos_findfirst("c:/*.zip", 0, &f), 2);
   EXPECT_EQ(dos_findfirst("c:/nofolder/*.*", 0, &f), 3);
 }

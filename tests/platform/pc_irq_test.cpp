@@ -258,3 +258,27 @@ TEST_F(PcIrq, BiosKeyboardHandlerFillsTheKeyQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PcIrq, HigherPriorityLineInterruptsBeforeTheEndOfInterrupt) {
+  static std::vector<int> order;
+  order.clear();
+  dpmi_setvect(8, [] {
+    order.push_back(0);
+    pc_outb(0x20, 0x20);
+  });
+  dpmi_setvect(9, [] {
+    order.push_back(1);
+    pc_tick();  // flag still clear: waits
+    order.push_back(2);
+    dpmi_vif_enable();  // the timer outranks the keyboard in service: runs now
+    order.push_back(3);
+    pc_outb(0x20, 0x20);
+  });
+  pc_queue_scan(0x1E);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 0, 3}));
+  EXPECT_EQ(pc_pic_isr(), 0);
+}
+
+}  // namespace

@@ -336,10 +336,23 @@ TEST_F(ProgramsTest, LogtoTakesTheConsoleText) {
   EXPECT_EQ(r.out.find("Configuration state"), std::string::npos) << r.out;
 }
 
-TEST_F(ProgramsTest, LogtoAsLastArgumentHasNoEffect) {
-  progresult r = run(QOBPROBE, {"version?", "(logto)"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("Configuration state [SAFEMODE]."), std::string::npos) << r.out;
+TEST_F(ProgramsTest, LogtoWithoutUsableFileHasNoEffect) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"version?", "(logto)"},
+                                        {"version?", "(logto)", "no/such/folder/log.txt"}}) {
+    progresult r = run(QOBPROBE, args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Configuration state [SAFEMODE]."), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(ProgramsTest, UnwritableMessageFileDoesNotStopTheRun) {
+  ASSERT_EQ(mkdir((root + "/c").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((root + "/c/qobos.msb").c_str(), 0755), 0);
+  for (const char* prog : {QOBPROBE, QOBPROBE_CONV}) {
+    progresult r = run(prog, {"a", "b"});
+    EXPECT_EQ(r.status, 0) << prog << r.err;
+    EXPECT_NE(r.out.find("entry argc=3"), std::string::npos) << prog;
+  }
 }
 
 TEST_F(ProgramsTest, VmsbShowsTheMessageFileWithoutAShell) {
@@ -382,6 +395,18 @@ TEST_F(ProgramsTest, DelmsbKeepsTheFileWhenTheCopyIsDeclined) {
   r = prog_run(QOBPROBE, {"delmsb?"}, root, root, &yes);
   EXPECT_EQ(r.out.find("the file is kept"), std::string::npos) << r.out;
   EXPECT_NE(slurp("c/trashcan/qobos.msb").find("?Cannot find specified group("), std::string::npos);
+}
+
+TEST_F(ProgramsTest, DelmsbWithoutMessageFile) {
+  // A configuration with every start-up group writes no record before the command runs.
+  ASSERT_EQ(mkdir((root + "/c").c_str(), 0755), 0);
+  ASSERT_TRUE(file_write(root + "/c/qobos.cfg",
+                         "begin preferences\nend.\nbegin shortcuts\nend.\nbegin drives\nend.\n"));
+  progresult r = run(QOBPROBE, {"delmsb?"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("There is no QOBOS.MSB to move."), std::string::npos) << r.out;
+  std::string dummy;
+  EXPECT_FALSE(file_read(root + "/c/trashcan/qobos.msb", dummy));
 }
 
 }  // namespace

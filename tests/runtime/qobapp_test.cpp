@@ -11,6 +11,7 @@
 #include "qobos/gl.h"
 #include "qobos/inst.h"
 #include "qobos/msb.h"
+#include "qobos/tm.h"
 #include "qobos/twin.h"
 #include "qobtest.h"
 
@@ -297,4 +298,21 @@ TEST_F(QobappTest, TerminateEndsWithAFailureStatus) {
   file_write(at("c/qobos.msb"), "message: \"x\" \n");
   pc_queue_key(0x011B);
   EXPECT_EXIT(qobapp_terminate(), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(QobappTest, InstStartRegistersTheHeartbeat) {
+  pc_mem_write(kInstArea, {5, 6});
+  inst_start();
+  EXPECT_EQ(pc_mem_read(kInstArea, 2), (std::vector<uint8_t>{0, 0}));
+  ASSERT_EQ(tasktab.count, 1);
+  EXPECT_EQ(tasktab.fn[0], inst_heartbeat);
+  EXPECT_EQ(tasktab.kind[0], 1);
+
+  qobos_reset_all();
+  qobsys.build = kBuildConverter;
+  pc_mem_write(kInstAreaConverter, {5});
+  inst_start();
+  EXPECT_NE(pc_mem_read(kInstAreaConverter, 1)[0], 0);  // not cleared
+  ASSERT_EQ(tasktab.count, 1);
+  EXPECT_EQ(tasktab.fn[0], inst_heartbeat);
 }

@@ -27,6 +27,8 @@ TEST_P(TermdemoTest, AnswersEveryKeyAndEnds) {
   // Headless: con_print's text is on standard output as plain text, without frames.
   EXPECT_NE(r.out.find("QOBOS terminal demo"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+  // Text the screen shows in another window starts a new line on standard output.
+  EXPECT_NE(r.out.find("ends **\nkey "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find('\xC9'), std::string::npos) << "a frame character reached standard output";
   EXPECT_NE(r.out.find("Press any key to continue"), std::string::npos) << r.out;
 }

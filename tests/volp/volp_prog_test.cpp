@@ -327,7 +327,7 @@ TEST_F(VolpProgTest, BadFramesInASeries) {
   put("pic6.pcx", pcx_make(shapes(1)));
   put("pic8.pcx", pcx_make(shapes(3)));  // after the gap: not part of the series
   progresult r = run({"pic", "out.anm"});
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.status, 4) << r.out;
   EXPECT_NE(r.out.find("pic1.pcx [add]\nFile not available.\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("pic3.pcx [add]\nPicture larger than 1048576 pixels, frame skipped.\n"),
             std::string::npos)
@@ -374,7 +374,7 @@ TEST_F(VolpProgTest, BadFramesInABmpSeries) {
   put("pic4.bmp", cut.substr(0, 1078 + 32000));
   put("pic5.bmp", bmp24_make(shapes(3)));
   progresult r = run({"pic", "out.anm"});
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.status, 4) << r.out;
   EXPECT_NE(r.out.find("pic1.bmp [add]\nUnknown image format.\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("pic2.bmp [add]\nUnknown image format.\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("pic3.bmp [add]\nPicture larger than 1048576 pixels, frame skipped.\n"),
@@ -409,6 +409,8 @@ TEST_F(VolpProgTest, BadCommandLines) {
       {{longname, "out.anm"}, 3, "Frame file name longer than 255 characters.\n", false},
       {{"pic", longname + ".anm"}, 3, "Output file name longer than 255 characters.\n", false},
       {{"pic", "nofolder/out.anm"}, 1, "Cannot create output file nofolder/out.anm.\n", false},
+      {{"pic", "out.anm", "#x4294967295"}, 3, "Target rectangle out of range.\n", false},
+      {{"pic", "/dev/full"}, 1, "Cannot write output file /dev/full.\n", false},
   };
   for (const badcase& c : cases) {
     std::filesystem::remove(cwd + "/out.anm");
@@ -419,6 +421,38 @@ TEST_F(VolpProgTest, BadCommandLines) {
     if (c.output) {
       EXPECT_EQ(out("out.anm"), model_file({model_of(shapes(0), true)}, 0, 0));
     }
+  }
+}
+
+// Names as a DOS user types them: backslashes, other letter case, a drive letter.
+TEST_F(VolpProgTest, DosStyleNames) {
+  put("FRAMES/PIC0.PCX", pcx_make(shapes(0)));
+  put("FRAMES/PIC1.PCX", pcx_make(shapes(1)));
+  std::filesystem::create_directories(root + "/c/anim");
+  progresult r = run({"frames\\pic", "C:\\ANIM\\OUT.ANM"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("frames\\pic1.pcx [add]\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("File: C:\\ANIM\\OUT, size="), std::string::npos) << r.out;
+  std::string file;
+  ASSERT_TRUE(file_read(root + "/c/anim/OUT.ANM", file));
+  EXPECT_EQ(file, model_file({model_of(shapes(0), true), model_of(shapes(1), true)}, 0, 0));
+}
+
+// Fewer than two arguments: the library shows volp's usage banner from its application information.
+TEST_F(VolpProgTest, UsageBanner) {
+  put("pic0.pcx", pcx_make(shapes(0)));
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"pic"}}) {
+    progresult r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("VOLP - Make Animation version 1.0000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Usage: volp [source] [output] [#xWIDTH] [#yHEIGHT] [#nSOURCE FILENAME "
+                         "STYLE] [#bBEGINFRAME] [#fFORCESIZE] [#dDITHER] [#mMAXIMIZE] "
+                         "[#gBACKGROUND FILLBYTE] [#sSMOOTHING VALUE] [#pBACKGROUND "
+                         "PICTURE.PCX]\nArguments required = 3\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("but exactly either one. \n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[check]"), std::string::npos) << "volp_main is not called";
   }
 }
 

@@ -39,12 +39,15 @@ void volp_reset();
 
 // Entry function. Exit status: 0 animation written; 1 output file could not be
 // created or written; 2 no frame file found; 3 bad argument (name style above
-// 4, a path over 255 characters, no memory).
+// 4, a path over 255 characters, target rectangle out of range) or no memory;
+// 4 animation written, but frames were skipped or ended early, or frames
+// follow a gap in the numbering and are not in it (reported).
 int volp_main(int argc, char** argv);
 
 // Encodes the series into the output file. 0 written; 1 the output file could
-// not be created or written (reported); 3 no memory or a target rectangle
-// outside the 32-bit range (reported).
+// not be created or written; 3 no memory or a target rectangle outside the
+// 32-bit range; 4 written, but frames were skipped or ended early, or a gap
+// left later frames out. Every failure is reported.
 int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_t dither,
                 int32_t kind, const char* prefix, const char* outpath, int32_t begin, int32_t w,
                 int32_t h, int32_t cx, int32_t cy);
@@ -56,8 +59,9 @@ int volp_framename(char* out, size_t cap, int32_t kind, int32_t style, const cha
 
 // Decode one frame into the frame buffer (kVolpFrameBuf bytes) and fit it onto
 // the canvas. 0 fitted; 1 file not available; 2 unknown image format; 3 larger
-// than the frame buffer. On a non-zero result the buffer is not fitted and the
-// message has been printed.
+// than the frame buffer; 4 fitted, but the file ended before the picture did
+// (the rest is black). Results 1 to 3 leave the buffer unfitted. Each non-zero
+// result has printed its message.
 int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused);
 int volp_loadbmp(const char* path, uint8_t* frame);
 

@@ -131,10 +131,11 @@ int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
     con_print("Unknown image format.\n");
     return 2;
   }
-  if (pcxstate.stored < (int64_t)imgsize.w * imgsize.h) con_print("Picture data ends early.\n");
+  int shortfile = pcxstate.stored < (int64_t)imgsize.w * imgsize.h;
+  if (shortfile) con_print("Picture data ends early.\n");
   volp_framemark((size_t)imgsize.w * (size_t)imgsize.h);
   volp_fitframe(frame, imgsize.w, imgsize.h);
-  return 0;
+  return shortfile ? 4 : 0;
 }
 
 static uint32_t volp_le16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
@@ -171,10 +172,11 @@ int volp_loadbmp(const char* path, uint8_t* frame) {
     return 2;
   }
   uint64_t need = r == 1 ? (uint64_t)kBmpHeader + 3 * pixels : (uint64_t)kBmpPalette8 + pixels;
-  if ((uint64_t)qfilesize(path) < need) con_print("Picture data ends early.\n");
+  int shortfile = (uint64_t)qfilesize(path) < need;
+  if (shortfile) con_print("Picture data ends early.\n");
   volp_framemark((size_t)imgsize.w * (size_t)imgsize.h);
   volp_fitframe(frame, imgsize.w, imgsize.h);
-  return 0;
+  return shortfile ? 4 : 0;
 }
 
 int volp_loadbg(const char* path) {
@@ -301,6 +303,7 @@ int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_
     le_putw(kVolpLoadAddr, out);
     fputc((uint8_t)fill, out);
     char name[kVolpMaxPath + 1];
+    int damaged = 0;  // a frame was skipped or ended early, or frames follow a gap
     int32_t n = begin;
     for (; n <= kVolpLastFrame; ++n) {
       if (volp_framename(name, sizeof name, kind, style, prefix, n) != 0) {
@@ -310,7 +313,8 @@ int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_
       if (!qexist(name)) break;
       volp_printf("%s [add]\n", name);
       int r = kind == kVolpKindBmp ? volp_loadbmp(name, frame) : volp_loadpcx(name, frame, 0);
-      if (r != 0) continue;
+      if (r != 0) damaged = 1;
+      if (r != 0 && r != 4) continue;
       if (volpstate.twocols) img_threshold(frame, kVolpCanvasW, kVolpCanvasH);
       volp_zoomstep();
       if (maxi) volp_maximize(frame);
@@ -328,14 +332,16 @@ int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_
         volp_framename(name, sizeof name, kind, style, prefix, n + 1) == 0 && qexist(name)) {
       volp_framename(name, sizeof name, kind, style, prefix, n);
       volp_printf("%s is missing: the series ends before it.\n", name);
+      damaged = 1;
     }
+    if (result == 0 && damaged) result = 4;
     fputc(kVolpMark, out);
     fputc(kVolpMark, out);
-    if (ferror(out) && result == 0) {
+    if (ferror(out) && (result == 0 || result == 4)) {
       volp_printf("Cannot write output file %s.\n", outpath);
       result = 1;
     }
-    if (fclose(out) != 0 && result == 0) {
+    if (fclose(out) != 0 && (result == 0 || result == 4)) {
       volp_printf("Cannot write output file %s.\n", outpath);
       result = 1;
     }

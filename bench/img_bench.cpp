@@ -1,0 +1,126 @@
+// PCX decoding and BMP reading of one 320 x 200 frame, beside a memcpy of the same 64000 bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "qobos/bmp.h"
+#include "qobos/gl.h"
+#include "qobos/pcx.h"
+
+namespace {
+
+constexpr int kW = 320, kH = 200, kN = kW * kH;
+
+// A frame like a grey animation frame: smooth areas (runs) and detail (literals).
+std::vector<uint8_t> frame_pixels() {
+  std::vector<uint8_t> px(kN);
+  for (int y = 0; y < kH; y++)
+    for (int x = 0; x < kW; x++)
+      px[y * kW + x] = uint8_t(((x / 12) * 16 + (y / 10) * 8 + ((x * y) % 7 == 0 ? x : 0)) & 0xFF);
+  return px;
+}
+
+std::vector<uint8_t> pcx_file(const std::vector<uint8_t>& px) {
+  std::vector<uint8_t> f(128, 0);
+  f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;
+  f[8] = (kW - 1) & 0xFF, f[9] = (kW - 1) >> 8, f[10] = kH - 1, f[65] = 1, f[66] = kW & 0xFF,
+  f[67] = kW >> 8;
+  for (size_t i = 0; i < px.size();) {
+    size_t n = 1;
+    while (i + n < px.size() && px[i + n] == px[i] && n < 63 && (i + n) % kW) n++;
+    if (n > 1 || px[i] >= 0xC0) f.push_back(uint8_t(0xC0 | n));
+    f.push_back(px[i]);
+    i += n;
+  }
+  f.push_back(0x0C);
+  for (int i = 0; i < 768; i++) f.push_back(uint8_t(i / 3));
+  return f;
+}
+
+std::vector<uint8_t> bmp_file(const std::vector<uint8_t>& px) {
+  std::vector<uint8_t> f(bmphdr8.begin(), bmphdr8.end());
+  for (int i = 0; i < 256; i++) f.insert(f.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
+  for (int y = kH - 1; y >= 0; y--) f.insert(f.end(), px.begin() + y * kW, px.begin() + (y + 1) * kW);
+  return f;
+}
+
+std::string temp_file(const char* name, const std::vector<uint8_t>& bytes) {
+  std::string path = std::string(P_tmpdir) + "/" + name;
+  FILE* f = fopen(path.c_str(), "wb");
+  if (f) {
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+  return path;
+}
+
+const std::vector<uint8_t> kPixels = frame_pixels();
+const std::vector<uint8_t> kPcx = pcx_file(kPixels);
+const std::vector<uint8_t> kBmp = bmp_file(kPixels);
+
+void BM_memcpy_frame(benchmark::State& st) {
+  std::vector<uint8_t> out(kN);
+  for (auto _ : st) {
+    memcpy(out.data(), kPixels.data(), kN);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * kN);
+}
+
+void BM_pcx_decode_memory(benchmark::State& st) {
+  std::vector<uint8_t> out(kN);
+  for (auto _ : st) {
+    if (pcx_decode_mem(kPcx.data(), kPcx.size(), out.data(), out.size(), 0) != 0) st.SkipWithError("decode");
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != kPixels) st.SkipWithError("wrong pixels");
+  st.SetBytesProcessed(int64_t(st.iterations()) * kN);
+}
+
+void BM_pcx_load_file(benchmark::State& st) {
+  std::string path = temp_file("qobos_bench.pcx", kPcx);
+  std::vector<uint8_t> out(kN);
+  for (auto _ : st) {
+    if (pcx_load(path.c_str(), out.data(), out.size()) != 0) st.SkipWithError("load");
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != kPixels) st.SkipWithError("wrong pixels");
+  st.SetBytesProcessed(int64_t(st.iterations()) * kN);
+  remove(path.c_str());
+}
+
+void BM_bmp_read_memory(benchmark::State& st) {
+  std::vector<uint8_t> out(kN);
+  for (auto _ : st) {
+    if (bmp_decode_mem(kBmp.data(), kBmp.size(), out.data(), out.size()) != 0) st.SkipWithError("read");
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != kPixels) st.SkipWithError("wrong pixels");
+  st.SetBytesProcessed(int64_t(st.iterations()) * kN);
+}
+
+void BM_bmp_load_file(benchmark::State& st) {
+  std::string path = temp_file("qobos_bench.bmp", kBmp);
+  std::vector<uint8_t> out(kN);
+  for (auto _ : st) {
+    if (bmp_load(path.c_str(), out.data(), out.size()) != 0) st.SkipWithError("load");
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != kPixels) st.SkipWithError("wrong pixels");
+  st.SetBytesProcessed(int64_t(st.iterations()) * kN);
+  remove(path.c_str());
+}
+
+BENCHMARK(BM_memcpy_frame);
+BENCHMARK(BM_pcx_decode_memory);
+BENCHMARK(BM_pcx_load_file);
+BENCHMARK(BM_bmp_read_memory);
+BENCHMARK(BM_bmp_load_file);
+
+}  // namespace
+
+BENCHMARK_MAIN();
