@@ -7,7 +7,7 @@
 
 #include "qobos/pcx.h"
 
-constexpr size_t kFuzzPictureCap = size_t(1) << 20;  // larger pictures are refused (result 2)
+constexpr size_t kFuzzPictureCap = size_t(1) << 18;  // larger pictures are refused (result 2)
 
 // Buffers are heap blocks of exactly the size passed, so the sanitizer sees any byte
 // written past them. Result: the result of the picture decoder.

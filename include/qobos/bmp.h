@@ -14,13 +14,14 @@ extern std::array<uint8_t, kBmpHeader> bmphdr24;
 void bmp_reset();
 
 // Reads a BMP into dst as one byte per pixel, rows top down (24-bit turned to grey);
-// dstsize is the buffer's size and nothing is written past it.
+// dstsize is the buffer's size and nothing is written past it. The pixels start at the
+// header's data offset (one pointing into the header reads as the library's own layout);
+// rows padded to 4 bytes are read as such when the file is long enough to hold them.
 // 0 an 8-bit file; 1 a 24-bit file, or any other depth (nothing read);
 // 2 the file cannot be opened; 3 it does not start with "BM";
 // 4 a layout this reader does not take: shorter than the 54-byte header, an info header
 //   under 40 bytes, planes other than 1, compressed, top-down, width or height over
-//   65535, pixel data offset inside the header, or a picture larger than dstsize
-//   (nothing read, imgsize unchanged).
+//   65535, or a picture larger than dstsize (nothing read, imgsize unchanged).
 int bmp_load(const char* path, uint8_t* dst, size_t dstsize);
 // The 16-bit width (offset 18) and height (offset 22); 0 when the file cannot be opened.
 uint32_t bmp_width(const char* path);

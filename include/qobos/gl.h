@@ -90,6 +90,13 @@ void gl_setpal(unsigned index, unsigned r, unsigned g, unsigned b);
 void gl_setdac(unsigned index, unsigned r, unsigned g, unsigned b);
 void gl_setpal_ramps();
 void gl_setpal_grey();
+void gl_setpal_blue();
+void gl_setpal_green();
+void gl_setpal_red();
+// Ramps to white: the colour's ramp up to entry 127, then toward white.
+void gl_setpal_bluewhite();
+void gl_setpal_greenwhite();
+void gl_setpal_redwhite();
 void gl_getdac(uint8_t* rgb768);
 
 // Dirty lines. gl_markdirty: lines from..to-1 := 255; result: the larger of from and to.

@@ -30,6 +30,8 @@ int32_t img_stretchframe(const uint8_t* src, int32_t sw, int32_t sh, int32_t x1,
 // neighbour lies outside it is left as it is.
 void img_smooth(uint8_t* picture, int32_t w, int32_t h, size_t bufsize);
 void img_smooth4(uint8_t* buf, int32_t w, int32_t rows, size_t bufsize);
+// The frame-buffer filters act on the graphics frame buffer of glsystem and never
+// reach past its width x height pixels; with no frame buffer they do nothing.
 void img_smoothframe();
 void img_maximize();
 void img_threshold(uint8_t* picture, int32_t w, int32_t h);
@@ -49,6 +51,7 @@ void img_copyarea_key(const uint8_t* src, int32_t sw, int32_t sh, int32_t x1, in
 int32_t img_invert(uint8_t* buf, int32_t n);
 void img_smooth64k(uint8_t* buf, int32_t passes);
 void img_smooth64k_signed(uint8_t* buf, int32_t passes);
+// Passes above 255 count as 255 and lengths above 252 as 252; buf holds length + 7 bytes.
 void img_avg4groups(uint8_t* buf, int32_t passes, int32_t length);
 // Result: 65532.
 int32_t img_fadestep(uint8_t* buf, const uint8_t* target);

@@ -31,3 +31,13 @@ int32_t ms_detect();
 int32_t ms_getx();
 int32_t ms_gety();
 void ms_setpos(int32_t x, int32_t y);
+// INT 33h calls; results are the register values the call leaves (16 or 8 bits).
+void ms_setdblspeed(int32_t threshold);
+void ms_setratio(int32_t horizontal, int32_t vertical);
+int32_t ms_drvversion();
+int32_t ms_drvtype();
+int32_t ms_drvirq();
+void ms_show();
+void ms_hide();
+int32_t ms_pressinfo();
+int32_t ms_releaseinfo();

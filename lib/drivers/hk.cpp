@@ -1,8 +1,10 @@
 // System hot keys: the hot-key timer task, its banner and the emergency exit.
 #include "qobos/hk.h"
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "host_term.h"
 #include "platform.h"
 #include "qobos/gl.h"
 #include "qobos/kb.h"
@@ -43,7 +45,10 @@ static void hk_randomscreen() {
   std::free(block);
 }
 
+// Once the shutdown has run, the program is already on its way out (perhaps
+// inside exit itself, where a second exit must not come): flush and leave.
 static void hk_emergency() {
+  const bool ending = qobsys.shutdowndone != 0;
   tm_list();
   qobapp_shutdown();
   cio_textmode(3);
@@ -55,6 +60,11 @@ static void hk_emergency() {
   cio_textbackground(0);
   cio_cputs("\n\r");
   pc_outb(0x20, 0x20);
+  if (ending) {
+    std::fflush(nullptr);
+    host_term_restore();
+    std::_Exit(255);
+  }
   std::exit(255);
 }
 

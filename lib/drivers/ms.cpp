@@ -124,3 +124,62 @@ void ms_setpos(int32_t x, int32_t y) {
   mshook.regs.edx = static_cast<uint32_t>(y) & 0xFFFF;
   ms_int33();
 }
+
+void ms_setdblspeed(int32_t threshold) {
+  mshook.regs.eax = 0x13;
+  mshook.regs.edx = static_cast<uint32_t>(threshold) & 0xFFFF;
+  ms_int33();
+}
+
+void ms_setratio(int32_t horizontal, int32_t vertical) {
+  mshook.regs.eax = 0x0F;
+  mshook.regs.ecx = static_cast<uint32_t>(horizontal) & 0xFFFF;
+  mshook.regs.edx = static_cast<uint32_t>(vertical) & 0xFFFF;
+  ms_int33();
+}
+
+static void ms_info() {
+  mshook.regs.eax = 0x24;
+  ms_int33();
+}
+
+int32_t ms_drvversion() {
+  ms_info();
+  return static_cast<int32_t>(mshook.regs.ebx & 0xFFFF);
+}
+
+int32_t ms_drvtype() {
+  ms_info();
+  return static_cast<int32_t>((mshook.regs.ecx >> 8) & 0xFF);
+}
+
+int32_t ms_drvirq() {
+  ms_info();
+  return static_cast<int32_t>(mshook.regs.ecx & 0xFF);
+}
+
+void ms_show() {
+  if (mshook.shown == 1) return;
+  mshook.shown = 1;
+  mshook.regs.eax = 1;
+  ms_int33();
+}
+
+void ms_hide() {
+  if (mshook.shown == 0) return;
+  mshook.shown = 0;
+  mshook.regs.eax = 2;
+  ms_int33();
+}
+
+int32_t ms_pressinfo() {
+  mshook.regs.eax = 5;
+  ms_int33();
+  return static_cast<int32_t>(mshook.regs.eax & 0xFFFF);
+}
+
+int32_t ms_releaseinfo() {
+  mshook.regs.eax = 6;
+  ms_int33();
+  return static_cast<int32_t>(mshook.regs.eax & 0xFFFF);
+}

@@ -86,7 +86,7 @@ void qcat(const char* path) {
 
 void qputch(int ch) { printf("%c", ch); }
 
-// Reads at most cap bytes of an open stream into buf; each byte through fn.
+// Reads at most cap bytes of an open stream into buf, each byte divided by div.
 static size_t read_into(FILE* f, uint8_t* buf, size_t cap, int div) {
   size_t n = 0;
   int c;

@@ -82,6 +82,32 @@ void gl_setpal_grey() {
   for (unsigned i = 0; i < kPalEntries; i++) gl_setpal(i, i >> 2, i >> 2, i >> 2);
 }
 
+void gl_setpal_blue() {
+  for (unsigned i = 0; i < kPalEntries; i++) gl_setpal(i, 0, 0, i >> 2);
+}
+
+void gl_setpal_green() {
+  for (unsigned i = 0; i < kPalEntries; i++) gl_setpal(i, 0, i >> 2, 0);
+}
+
+void gl_setpal_red() {
+  for (unsigned i = 0; i < kPalEntries; i++) gl_setpal(i, i >> 2, 0, 0);
+}
+
+// Component c of the colour's ramp: i >> 1 below 128, then 63; the others 0, then (i - 128) >> 1.
+static void gl_whiteramp(int c) {
+  for (unsigned i = 0; i < kPalEntries; i++) {
+    unsigned v[3];
+    for (int k = 0; k < 3; k++)
+      v[k] = i < 128 ? (k == c ? i >> 1 : 0) : (k == c ? 63 : (i - 128) >> 1);
+    gl_setpal(i, v[0], v[1], v[2]);
+  }
+}
+
+void gl_setpal_redwhite() { gl_whiteramp(0); }
+void gl_setpal_greenwhite() { gl_whiteramp(1); }
+void gl_setpal_bluewhite() { gl_whiteramp(2); }
+
 // ---------------------------------------------------------------- dirty lines
 
 static int gl_lines() {

@@ -1,7 +1,6 @@
 // Picture filters and scaling on 8-bit pictures and the graphics frame buffer; picture file opens.
 #include "qobos/img.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>

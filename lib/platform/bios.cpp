@@ -1,4 +1,5 @@
-// BIOS stand-ins: video (INT 10h, VESA), keyboard (INT 16h and IRQ 1), clock (INT 1Ah and IRQ 0), INT 2Fh, INT 33h.
+// BIOS stand-ins: video (INT 10h, VESA), keyboard (INT 16h and IRQ 1), clock (INT 1Ah and IRQ 0), INT 2Fh,
+// INT 33h.
 #include <time.h>
 
 #include <cstring>
@@ -14,10 +15,10 @@ struct bios_vesamode {
 };
 // The VESA modes the library names, with the geometry the card gives them.
 static const bios_vesamode kBiosVesaModes[] = {
-    {0x100, 640, 400, 8},   {0x101, 640, 480, 8},   {0x103, 800, 600, 8},   {0x105, 1024, 768, 8},
-    {0x107, 1280, 1024, 8}, {0x10F, 320, 200, 32},  {0x110, 640, 480, 15},  {0x111, 640, 480, 16},
-    {0x112, 640, 480, 32},  {0x114, 800, 600, 16},  {0x115, 800, 600, 32},  {0x117, 1024, 768, 16},
-    {0x118, 1024, 768, 32}, {0x120, 1600, 1200, 8}, {0x131, 320, 240, 8},   {0x141, 400, 300, 8},
+    {0x100, 640, 400, 8},   {0x101, 640, 480, 8},   {0x103, 800, 600, 8},  {0x105, 1024, 768, 8},
+    {0x107, 1280, 1024, 8}, {0x10F, 320, 200, 32},  {0x110, 640, 480, 15}, {0x111, 640, 480, 16},
+    {0x112, 640, 480, 32},  {0x114, 800, 600, 16},  {0x115, 800, 600, 32}, {0x117, 1024, 768, 16},
+    {0x118, 1024, 768, 32}, {0x120, 1600, 1200, 8}, {0x131, 320, 240, 8},  {0x141, 400, 300, 8},
     {0x144, 400, 300, 32},  {0x151, 512, 384, 8},   {0x154, 512, 384, 32},
 };
 
@@ -51,7 +52,9 @@ static inline void setx(uint32_t& r, uint16_t v) { r = (r & ~0xFFFFu) | v; }
 
 static uint32_t bios_textbase() { return biosst.video.mode == 7 ? kBiosMonoText : kPcTextMem; }
 static uint32_t bios_pagesize() { return biosst.video.text && biosst.video.rows > 25 ? 8192 : 4096; }
-static int bios_pages() { return biosst.video.mode == 7 ? 1 : static_cast<int>(kPcTextMemSize / bios_pagesize()); }
+static int bios_pages() {
+  return biosst.video.mode == 7 ? 1 : static_cast<int>(kPcTextMemSize / bios_pagesize());
+}
 
 // In a graphics mode text memory keeps its 80 x 25 pages, and this reads them.
 uint16_t pc_textcell(int page, int col, int row) {
@@ -151,11 +154,20 @@ static void bios_mode_common(bool keep) {
 static int bios_setmode(int mode, bool keep) {
   pc_videomode v;
   switch (mode) {
-    case 3: v = {3, 1, 80, 25, 4}; break;
-    case 7: v = {7, 1, 80, 25, 1}; break;
-    case 0x40: v = {0x40, 1, 80, 50, 4}; break;
-    case 0x13: v = {0x13, 0, 320, 200, 8}; break;
-    default: return -1;
+    case 3:
+      v = {3, 1, 80, 25, 4};
+      break;
+    case 7:
+      v = {7, 1, 80, 25, 1};
+      break;
+    case 0x40:
+      v = {0x40, 1, 80, 50, 4};
+      break;
+    case 0x13:
+      v = {0x13, 0, 320, 200, 8};
+      break;
+    default:
+      return -1;
   }
   biosst.video = v;
   if (!keep && mode == 0x13) memset(pc_mem_video(), 0, kPcVideoWindowSize);
@@ -183,8 +195,13 @@ static void bios_int10(pc_regs* r) {
   if (ah == 0x4F) {
     int ok = 0;
     switch (al) {
-      case 0x02: ok = bios_setvesamode(static_cast<int>(r->ebx & 0xFFFF)) == 0; break;
-      case 0x03: setx(r->ebx, static_cast<uint16_t>(biosst.video.mode)); ok = 1; break;
+      case 0x02:
+        ok = bios_setvesamode(static_cast<int>(r->ebx & 0xFFFF)) == 0;
+        break;
+      case 0x03:
+        setx(r->ebx, static_cast<uint16_t>(biosst.video.mode));
+        ok = 1;
+        break;
       case 0x05:
         if (hi(r->ebx) == 1) {
           setx(r->edx, static_cast<uint16_t>(pcm.vga.bank));
@@ -204,13 +221,16 @@ static void bios_int10(pc_regs* r) {
         }
         ok = 1;
         break;
-      default: break;
+      default:
+        break;
     }
     setx(r->eax, ok ? 0x004F : 0x014F);
     return;
   }
   switch (ah) {
-    case 0x00: bios_setmode(al & 0x7F, (al & 0x80) != 0); break;
+    case 0x00:
+      bios_setmode(al & 0x7F, (al & 0x80) != 0);
+      break;
     case 0x01:
       biosst.cursorshape = static_cast<uint16_t>(r->ecx & 0xFFFF);
       pcm.host.textdirty = true;
@@ -268,9 +288,11 @@ void pc_bios_setshift(uint8_t flags) { biosst.shift = flags; }
 
 // Set 1 scan codes to characters (US layout): plain and with Shift.
 static const char kBiosPlain[] =
-    "\0\x1b" "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
+    "\0\x1b"
+    "1234567890-=\b\tqwertyuiop[]\r\0asdfghjkl;'`\0\\zxcvbnm,./\0*\0 ";
 static const char kBiosShift[] =
-    "\0\x1b" "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
+    "\0\x1b"
+    "!@#$%^&*()_+\b\tQWERTYUIOP{}\r\0ASDFGHJKL:\"~\0|ZXCVBNM<>?\0*\0 ";
 
 void bios_kbc_byte(uint8_t code) {
   if (code == 0xE0) {
@@ -283,11 +305,20 @@ void bios_kbc_byte(uint8_t code) {
   uint8_t make = code & 0x7F;
   uint8_t bit = 0;
   switch (make) {
-    case 0x36: bit = 0x01; break;
-    case 0x2A: bit = 0x02; break;
-    case 0x1D: bit = 0x04; break;
-    case 0x38: bit = 0x08; break;
-    default: break;
+    case 0x36:
+      bit = 0x01;
+      break;
+    case 0x2A:
+      bit = 0x02;
+      break;
+    case 0x1D:
+      bit = 0x04;
+      break;
+    case 0x38:
+      bit = 0x08;
+      break;
+    default:
+      break;
   }
   if (bit && !(e0 && bit <= 2)) {
     biosst.shift = static_cast<uint8_t>(brk ? biosst.shift & ~bit : biosst.shift | bit);
@@ -407,14 +438,23 @@ int dpmi_realint(int intno, pc_regs* r) {
   pc_service();
   if (!r) return -1;
   switch (intno) {
-    case 0x10: bios_int10(r); return 0;
-    case 0x16: bios_int16(r); return 0;
-    case 0x1A: bios_int1a(r); return 0;
+    case 0x10:
+      pc_conout();
+      bios_int10(r);
+      return 0;
+    case 0x16:
+      bios_int16(r);
+      return 0;
+    case 0x1A:
+      bios_int1a(r);
+      return 0;
     case 0x2F:
       if ((r->eax & 0xFFFF) == 0x1600) setlo(r->eax, biosst.windows);
       return 0;
-    case 0x33: return 0;  // no mouse driver resident: the registers stay as they were
-    default: return -1;
+    case 0x33:
+      return 0;  // no mouse driver resident: the registers stay as they were
+    default:
+      return -1;
   }
 }
 

@@ -67,6 +67,7 @@ static void cio_shift(int from, int to, int dir) {
 
 void cio_textmode(int mode) {
   pc_service();
+  pc_conout();
   ciost.mode = mode == 64 ? 64 : 3;
   pc_regs r;
   r.eax = ciost.mode == 64 ? 0x0040 : 0x0003;
@@ -79,7 +80,9 @@ void cio_textmode(int mode) {
 
 int cio_window(int left, int top, int right, int bottom) {
   pc_service();
-  if (left < 1 || top < 1 || right > cio_cols() || bottom > cio_rows() || left > right || top > bottom) return 1;
+  pc_conout();
+  if (left < 1 || top < 1 || right > cio_cols() || bottom > cio_rows() || left > right || top > bottom)
+    return 1;
   ciost.left = left, ciost.top = top, ciost.right = right, ciost.bottom = bottom;
   cio_setpos(left, top);
   return 0;
@@ -87,6 +90,7 @@ int cio_window(int left, int top, int right, int bottom) {
 
 void cio_gotoxy(int x, int y) {
   pc_service();
+  pc_conout();
   if (x < 1 || y < 1 || x > ciost.right - ciost.left + 1 || y > ciost.bottom - ciost.top + 1) return;
   cio_setpos(ciost.left + x - 1, ciost.top + y - 1);
 }
@@ -128,19 +132,23 @@ void cio_gettextinfo(cio_textinfo* ti) {
 
 void cio_clrscr() {
   pc_service();
+  pc_conout();
   for (int y = ciost.top; y <= ciost.bottom; y++) cio_blankrow(y, ciost.left, ciost.right);
   cio_setpos(ciost.left, ciost.top);
 }
 
 void cio_clreol() {
   pc_service();
+  pc_conout();
   int x, y;
   cio_getpos(&x, &y);
-  if (y >= ciost.top && y <= ciost.bottom && x <= ciost.right) cio_blankrow(y, x < ciost.left ? ciost.left : x, ciost.right);
+  if (y >= ciost.top && y <= ciost.bottom && x <= ciost.right)
+    cio_blankrow(y, x < ciost.left ? ciost.left : x, ciost.right);
 }
 
 void cio_insline() {
   pc_service();
+  pc_conout();
   int x, y;
   cio_getpos(&x, &y);
   if (y >= ciost.top && y <= ciost.bottom) cio_shift(y, ciost.bottom, +1);
@@ -148,6 +156,7 @@ void cio_insline() {
 
 void cio_delline() {
   pc_service();
+  pc_conout();
   int x, y;
   cio_getpos(&x, &y);
   if (y >= ciost.top && y <= ciost.bottom) cio_shift(y, ciost.bottom, -1);
@@ -191,6 +200,7 @@ static void cio_out(int c, int* x, int* y) {
 
 int cio_putch(int c) {
   pc_service();
+  pc_conout();
   int x, y;
   cio_getpos(&x, &y);
   cio_out(c & 0xFF, &x, &y);
@@ -211,12 +221,14 @@ static int cio_write(const char* s, size_t n) {
 
 int cio_cputs(const char* s) {
   pc_service();
+  pc_conout();
   if (!s) return 0;
   return cio_write(s, strlen(s));
 }
 
 int cio_vcprintf(const char* fmt, va_list ap) {
   pc_service();
+  pc_conout();
   if (!fmt) return 0;
   char local[kCioPrintfBuf];
   va_list ap2;
@@ -249,7 +261,8 @@ int cio_cprintf(const char* fmt, ...) {
 }
 
 static bool cio_rectok(int left, int top, int right, int bottom) {
-  return left >= 1 && top >= 1 && right <= cio_cols() && bottom <= cio_rows() && left <= right && top <= bottom;
+  return left >= 1 && top >= 1 && right <= cio_cols() && bottom <= cio_rows() && left <= right &&
+         top <= bottom;
 }
 
 int cio_gettext(int left, int top, int right, int bottom, void* dest) {
@@ -263,6 +276,7 @@ int cio_gettext(int left, int top, int right, int bottom, void* dest) {
 
 int cio_puttext(int left, int top, int right, int bottom, const void* src) {
   pc_service();
+  pc_conout();
   if (!src || !cio_rectok(left, top, right, bottom)) return 1;
   const uint8_t* s = static_cast<const uint8_t*>(src);
   size_t n = static_cast<size_t>(right - left + 1) * 2;

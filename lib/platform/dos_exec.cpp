@@ -64,9 +64,17 @@ static bool dos_isexec(const char* p) {
   return stat(p, &st) == 0 && S_ISREG(st.st_mode) && access(p, X_OK) == 0;
 }
 
-// A word with a '/' names its file; any other is looked up in the absolute
-// folders of PATH only, so the current folder is never searched by accident.
+static bool dos_isdrivepath(const char* s) {
+  return ((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z')) && s[1] == ':';
+}
+
+// A word with a drive, a '/' or a '\\' names its file; any other is looked up in
+// the absolute folders of PATH only, so the current folder is never searched by accident.
 static bool dos_findprog(const char* name, char* out, size_t outsize) {
+  if (dos_isdrivepath(name) || strchr(name, '\\')) {
+    char host[kDosExecPath];
+    return dos_mappath(name, host, sizeof host) == 0 && strchr(host, '/') && dos_findprog(host, out, outsize);
+  }
   if (strchr(name, '/')) {
     if (!dos_isexec(name) || strlen(name) + 1 > outsize) return false;
     snprintf(out, outsize, "%s", name);
@@ -104,8 +112,16 @@ int dos_spawn(int argc, const char* const* argv) {
   }
   char prog[kDosExecPath];
   if (!dos_findprog(argv[0], prog, sizeof prog)) return -1;
+  // Arguments that are DOS drive paths reach the program as the host files they name.
+  static char mapped[kDosMaxArgs][kDosMaxPath * 4];
   char* args[kDosMaxArgs + 1];
-  for (int i = 0; i < argc; i++) args[i] = const_cast<char*>(argv[i] ? argv[i] : "");
+  for (int i = 0; i < argc; i++) {
+    const char* a = argv[i] ? argv[i] : "";
+    if (i > 0 && dos_isdrivepath(a) && dos_mappath(a, mapped[i], sizeof mapped[i]) == 0)
+      args[i] = mapped[i];
+    else
+      args[i] = const_cast<char*>(a);
+  }
   args[argc] = nullptr;
   fflush(stdout);
   fflush(stderr);

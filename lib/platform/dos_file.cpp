@@ -1,4 +1,5 @@
-// DOS file services: the one path mapping, files, folders, attributes, find first/next, free space, test faults.
+// DOS file services: the one path mapping, files, folders, attributes, find first/next, free space, test
+// faults.
 #include <dirent.h>
 #include <errno.h>
 #include <sys/stat.h>
@@ -253,10 +254,11 @@ FILE* dos_fopen(const char* path, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
-  // A read-only file is not written, whoever we run as (DOS: access denied).
+  // A folder is no file, and a read-only file is not written, whoever we run
+  // as: DOS refuses both.
   struct stat st;
-  if (writes && stat(host, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & 0222)) {
-    errno = EACCES;
+  if (stat(host, &st) == 0 && (S_ISDIR(st.st_mode) || (writes && S_ISREG(st.st_mode) && !(st.st_mode & 0222)))) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return nullptr;
   }
   FILE* f = fopen(host, m);
@@ -435,7 +437,8 @@ static bool dos_glob(const char* p, const char* n) {
       return false;
     }
     if (!*n) return false;
-    if (*p != '?' && tolower(static_cast<unsigned char>(*p)) != tolower(static_cast<unsigned char>(*n))) return false;
+    if (*p != '?' && tolower(static_cast<unsigned char>(*p)) != tolower(static_cast<unsigned char>(*n)))
+      return false;
   }
   return *n == 0;
 }
@@ -459,7 +462,9 @@ static void dos_stamp(time_t t, uint16_t* tm, uint16_t* dt) {
   struct tm v;
   localtime_r(&t, &v);
   *tm = static_cast<uint16_t>(v.tm_hour << 11 | v.tm_min << 5 | v.tm_sec / 2);
-  *dt = v.tm_year + 1900 < 1980 ? 0 : static_cast<uint16_t>((v.tm_year + 1900 - 1980) << 9 | (v.tm_mon + 1) << 5 | v.tm_mday);
+  *dt = v.tm_year + 1900 < 1980
+            ? 0
+            : static_cast<uint16_t>((v.tm_year + 1900 - 1980) << 9 | (v.tm_mon + 1) << 5 | v.tm_mday);
 }
 
 // The sorted names of the last search, so a walk through a large folder reads it once.
@@ -514,7 +519,8 @@ int dos_findnext(dos_find* f) {
     if ((a & (kDosHidden | kDosSystem | kDosDirectory)) & ~f->search) continue;
     snprintf(f->name, sizeof f->name, "%s", nm.c_str());
     f->attrib = a;
-    f->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : st.st_size);
+    f->size =
+        S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : st.st_size);
     dos_stamp(st.st_mtime, &f->wr_time, &f->wr_date);
     return 0;
   }

@@ -1,4 +1,5 @@
-// DPMI host stand-in: interrupt vectors, the virtual interrupt flag, DOS memory blocks, copies, memory figures.
+// DPMI host stand-in: interrupt vectors, the virtual interrupt flag, DOS memory blocks, copies, memory
+// figures.
 #include <cstdlib>
 
 #include "pc_internal.h"
@@ -26,7 +27,7 @@ struct dpmirec {
   std::array<dpmi_dosblock, kDpmiMaxDosBlocks> dos{};
   uint16_t nextsel = kDpmiFirstSelector;
   std::array<dpmi_memblock, kDpmiMaxBlocks> mem{};
-  uint32_t freephys = kDpmiDefaultFree;  // bytes
+  uint32_t freephys = kDpmiDefaultFree;    // bytes
   uint32_t largestcap = kDpmiDefaultFree;  // bytes; the largest block is also never more than freephys
 };
 static dpmirec dpmist;
@@ -140,7 +141,9 @@ int dpmi_copyfrom(void* dst, uint32_t linear, uint32_t n) {
 
 // ---------------------------------------------------------------- memory figures and blocks
 
-static uint32_t dpmi_largest() { return dpmist.largestcap < dpmist.freephys ? dpmist.largestcap : dpmist.freephys; }
+static uint32_t dpmi_largest() {
+  return dpmist.largestcap < dpmist.freephys ? dpmist.largestcap : dpmist.freephys;
+}
 
 int dpmi_meminfo_get(dpmi_meminfo* info) {
   pc_service();

@@ -1,6 +1,7 @@
 // The host terminal: draws the simulated text screen and turns typed or piped bytes into keys.
 #include "host_term.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -174,12 +175,14 @@ static void ht_redraw(bool now) {
 
 // ---------------------------------------------------------------- captured standard output
 
-static void* ht_drain(void*) {
+// Takes what the pipe holds; every read happens under the lock, so the bytes
+// keep their order whoever reads. Returns false once the pipe has ended.
+static bool ht_drain_locked() {
   char buf[4096];
   for (;;) {
     ssize_t r = read(ht.piperd, buf, sizeof buf);
-    if (r <= 0) break;
-    pthread_mutex_lock(&ht.lock);
+    if (r == 0) return false;
+    if (r < 0) return errno == EAGAIN || errno == EINTR;
     size_t n = static_cast<size_t>(r);
     if (ht.caplen + n > kCaptureMax) {
       // Far more than a screen shows: keep the newer half.
@@ -192,7 +195,18 @@ static void* ht_drain(void*) {
       std::memcpy(ht.cap + ht.caplen, buf, n);
       ht.caplen += n;
     }
+  }
+}
+
+// Keeps the pipe drained while the program runs, so that a writer never blocks.
+static void* ht_drain(void*) {
+  for (;;) {
+    struct pollfd p = {ht.piperd, POLLIN, 0};
+    if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
+    pthread_mutex_lock(&ht.lock);
+    bool open = ht_drain_locked();
     pthread_mutex_unlock(&ht.lock);
+    if (!open) break;
   }
   return nullptr;
 }
@@ -203,6 +217,7 @@ static bool ht_capture_start() {
   int p[2];
   if (pipe(p) != 0) return false;
   fcntl(p[0], F_SETFD, FD_CLOEXEC);
+  fcntl(p[0], F_SETFL, O_NONBLOCK);
   fcntl(p[1], F_SETFD, FD_CLOEXEC);
   ht.piperd = p[0];
   ht.pipewr = p[1];
@@ -223,6 +238,7 @@ static void ht_capture_show() {
   if (!ht.capture) return;
   std::fflush(stdout);
   pthread_mutex_lock(&ht.lock);
+  if (ht.piperd >= 0) ht_drain_locked();
   static char chunk[kInBufSize];
   for (size_t at = 0; at < ht.caplen;) {
     size_t n = ht.caplen - at < sizeof chunk ? ht.caplen - at : sizeof chunk;
@@ -367,7 +383,8 @@ static int ht_decode(const unsigned char* b, int n, bool tty, htkey* k) {
   }
   if (c == '\r' || c == '\n') {
     *k = {0, 0x1C, 0x0D};
-    return 1;
+    // A DOS line end is one Enter.
+    return c == '\r' && n >= 2 && b[1] == '\n' ? 2 : 1;
   }
   if (c == 0x7F || c == 0x08) {
     *k = {0, 0x0E, 0x08};
@@ -568,6 +585,8 @@ void host_term_start() {
     for (int s : kSignals) signal(s, ht_signal);
   }
   pc_set_input_pump(ht_pump);
+  // Flushed standard output reaches the screen before the next console output.
+  if (ht.capture) pc_set_conout_hook(ht_capture_show);
   pc_set_suspend_hook(ht_suspend);
   if (ht.out_tty) ht_write("\x1b[H\x1b[2J", 7);
 }

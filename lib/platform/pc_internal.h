@@ -39,7 +39,7 @@ struct pc_clockrec {
   uint64_t base_ns = 0;     // real clock: time of the last divisor change
   uint64_t ticks_done = 0;  // real clock: ticks raised since base_ns
   uint64_t lastpump_ns = 0;
-  long idlespins = 0;       // manual clock: idle passes without any event
+  long idlespins = 0;  // manual clock: idle passes without any event
 };
 
 struct pc_kbcrec {
@@ -74,6 +74,8 @@ struct pc_hostrec {
   pc_pumpfn pump = nullptr;
   bool inpump = false;
   pc_suspendfn suspend = nullptr;
+  pc_conoutfn conout = nullptr;
+  bool inconout = false;
   bool textdirty = true;
 };
 
@@ -93,7 +95,7 @@ extern pcmachine pcm;
 // Memory (pc_mem.cpp): raw copies without interrupt service; false when out of range.
 bool pc_mem_in(uint32_t linear, const void* src, uint32_t n);
 bool pc_mem_out(void* dst, uint32_t linear, uint32_t n);
-uint8_t* pc_mem_ram();  // kPcMemSize bytes
+uint8_t* pc_mem_ram();    // kPcMemSize bytes
 uint8_t* pc_mem_video();  // kPcVideoMemSize bytes
 void pc_mem_reset();
 
@@ -106,6 +108,7 @@ void pc_irq_request(int irq);  // set the request bit (as the device's line does
 uint64_t pc_now_ns();
 void pc_clock_rebase();
 void pc_pump(int why);
+void pc_conout();  // the console-output hook, when set and not running
 void pc_event();
 
 // BIOS stand-ins (bios.cpp): power-on vectors and state.

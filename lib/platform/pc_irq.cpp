@@ -58,7 +58,8 @@ static void pc_raise_due() {
   if (!pcm.clock.manual) {
     uint64_t now = pc_now_ns();
     unsigned __int128 elapsed = now > pcm.clock.base_ns ? now - pcm.clock.base_ns : 0;
-    uint64_t due = static_cast<uint64_t>(elapsed * kPcPitHz / (static_cast<unsigned __int128>(pcm.pit.divisor) * 1000000000u));
+    uint64_t due = static_cast<uint64_t>(elapsed * kPcPitHz /
+                                         (static_cast<unsigned __int128>(pcm.pit.divisor) * 1000000000u));
     if (due > pcm.clock.ticks_done) {
       pcm.clock.ticks_done = due;  // ticks missed while one is pending are lost, as on the PC
       if (!(pcm.pic.irr & 1)) pc_irq_request(0);
@@ -136,7 +137,7 @@ void pc_idle() {
   pc_service();
   if (pcm.irq.events != before) return;
   if (!pcm.clock.manual) {
-    // Sleep until the next tick is due, at most a millisecond, so keys are seen soon.
+    // Nothing happened: sleep a millisecond, short against a tick, so waits neither spin nor lag.
     struct timespec ts = {0, 1000000};
     nanosleep(&ts, nullptr);
     return;
@@ -151,6 +152,14 @@ void pc_idle() {
 
 void pc_set_input_pump(pc_pumpfn fn) { pcm.host.pump = fn; }
 void pc_set_suspend_hook(pc_suspendfn fn) { pcm.host.suspend = fn; }
+void pc_set_conout_hook(pc_conoutfn fn) { pcm.host.conout = fn; }
+
+void pc_conout() {
+  if (!pcm.host.conout || pcm.host.inconout) return;
+  pcm.host.inconout = true;
+  pcm.host.conout();
+  pcm.host.inconout = false;
+}
 
 void pc_kbc_push(uint8_t scancode) {
   if (pc_q_push(pcm.kbc.queue, scancode)) pc_event();
@@ -211,7 +220,9 @@ int pc_queue_serial_count() { return pcm.uart.queue.count; }
 
 // ---------------------------------------------------------------- reset
 
-void pc_reset() {
+// The devices and the plain records; the file layer's containers are left out,
+// so this can run before other files' statics are made.
+static void pc_reset_machine() {
   pcm = {};
   pc_mem_reset();
   pc_port_reset();
@@ -220,12 +231,16 @@ void pc_reset() {
   bios_reset();
   bios_install_vectors();
   dpmi_reset();
-  dos_reset();
   cio_reset();
+}
+
+void pc_reset() {
+  pc_reset_machine();
+  dos_reset();
   pc_runner_record(false, 0);
 }
 
 // Power-on state before anyone calls pc_reset.
 static struct pc_poweron {
-  pc_poweron() { pc_reset(); }
+  pc_poweron() { pc_reset_machine(); }
 } pcpoweron;

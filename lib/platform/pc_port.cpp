@@ -30,7 +30,8 @@ void pc_portlog_add(uint16_t port, uint16_t value, bool out, int width) {
 
 std::vector<pc_portio> pc_portlog() {
   std::vector<pc_portio> v;
-  for (int i = 0; i < pcports.logcount; i++) v.push_back(pcports.log[(pcports.logstart + i) % kPcPortLogSize]);
+  for (int i = 0; i < pcports.logcount; i++)
+    v.push_back(pcports.log[(pcports.logstart + i) % kPcPortLogSize]);
   return v;
 }
 
@@ -44,6 +45,14 @@ std::vector<uint16_t> pc_portlog_writes(uint16_t port) {
 void pc_portlog_clear() {
   pcports.logstart = 0;
   pcports.logcount = 0;
+}
+
+// Registers of present devices that read back what was written (serial ports,
+// speaker control, the rest of the VGA). Ports of absent devices (Sound Blaster,
+// DMA, game port ...) read 0xFF, as an empty bus does.
+static bool pc_port_latches(uint16_t port) {
+  return (port >= 0x3F9 && port <= 0x3FF) || (port >= 0x2F8 && port <= 0x2FF) || port == 0x61 ||
+         (port >= 0x3C0 && port <= 0x3CF) || port == 0x3B4 || port == 0x3B5;
 }
 
 // Non-specific end of interrupt: the highest-priority request in service ends.
@@ -148,7 +157,7 @@ static uint8_t pc_port_read(uint16_t port) {
       pcm.vga.retrace = !pcm.vga.retrace;
       return pcm.vga.retrace ? 0x09 : 0x00;
     default:
-      return pcports.plain[port];
+      return pc_port_latches(port) ? pcports.plain[port] : 0xFF;
   }
 }
 
@@ -174,7 +183,8 @@ void pc_outw(uint16_t port, uint16_t v) {
 
 uint16_t pc_inw(uint16_t port) {
   pc_service();
-  uint16_t v = static_cast<uint16_t>(pc_port_read(port) | (pc_port_read(static_cast<uint16_t>(port + 1)) << 8));
+  uint16_t v =
+      static_cast<uint16_t>(pc_port_read(port) | (pc_port_read(static_cast<uint16_t>(port + 1)) << 8));
   pc_portlog_add(port, v, false, 2);
   return v;
 }

@@ -28,8 +28,9 @@ int pc_pokeb(uint32_t linear, uint8_t v);
 // ---------------------------------------------------------------- ports
 // 0x20/0x21 interrupt controller, 0x40/0x43 timer channel 0, 0x60/0x64 keyboard
 // controller, 0x3F8..0x3FF COM1, 0x3C7/0x3C8/0x3C9 VGA DAC, 0x3D4/0x3D5 CRTC,
-// 0x3DA input status (retrace bit toggles on each read). Other ports keep the
-// last byte written and read 0xFF until written.
+// 0x3DA input status (retrace bit toggles on each read). The other serial, VGA
+// and speaker registers keep the last byte written (0xFF until written); ports
+// of absent devices (Sound Blaster at 220h, DMA controller) always read 0xFF.
 void pc_outb(uint16_t port, uint8_t v);
 uint8_t pc_inb(uint16_t port);
 // A word: low byte to port, high byte to port + 1 (logged as one word access).
@@ -65,8 +66,7 @@ int dpmi_getcs();
 // 0 allocated (segment: real-mode segment, linear address segment x 16;
 // selector: the handle to free it with); 8 not enough memory (*largest, when
 // given, receives the largest free block in paragraphs); 1 zero paragraphs asked.
-int dpmi_dos_alloc(uint32_t paragraphs, uint16_t* segment, uint16_t* selector,
-                   uint32_t* largest = nullptr);
+int dpmi_dos_alloc(uint32_t paragraphs, uint16_t* segment, uint16_t* selector, uint32_t* largest = nullptr);
 // 0 freed; 9 not a block handed out.
 int dpmi_dos_free(uint16_t selector);
 
@@ -78,12 +78,12 @@ int dpmi_copyfrom(void* dst, uint32_t linear, uint32_t n);
 
 // Free-memory information (DPMI 0500h); figures are small and simulated.
 struct dpmi_meminfo {
-  uint32_t largest_free;        // bytes, largest free block
+  uint32_t largest_free;  // bytes, largest free block
   uint32_t max_unlocked_pages;
   uint32_t max_locked_pages;
   uint32_t linear_pages;
   uint32_t total_unlocked_pages;
-  uint32_t free_pages;           // free physical pages of 4096 bytes
+  uint32_t free_pages;  // free physical pages of 4096 bytes
   uint32_t total_pages;
   uint32_t free_linear_pages;
   uint32_t swap_pages;
@@ -128,11 +128,11 @@ int dpmi_realint(int intno, pc_regs* r);
 // Video mode of the simulated adapter, for readers that are not the library's
 // mode record (the terminal view): text or graphics and their geometry.
 struct pc_videomode {
-  int mode = 3;      // BIOS mode, or the VESA mode number (0x100 and above)
-  int text = 1;      // 1 text mode, 0 graphics
-  int cols = 80;     // text columns, or pixel width
-  int rows = 25;     // text rows, or pixel height
-  int bpp = 4;       // graphics bits per pixel (text: 4)
+  int mode = 3;   // BIOS mode, or the VESA mode number (0x100 and above)
+  int text = 1;   // 1 text mode, 0 graphics
+  int cols = 80;  // text columns, or pixel width
+  int rows = 25;  // text rows, or pixel height
+  int bpp = 4;    // graphics bits per pixel (text: 4)
 };
 pc_videomode pc_video_current();
 
@@ -155,8 +155,9 @@ constexpr int kDosMaxPath = 255;
 int dos_mappath(const char* dospath, char* out, size_t outsize);
 
 // fopen through the mapping (modes as the standard library's; 't' is ignored).
-// nullptr when the path does not map or cannot be opened. Writes count against
-// the free-space limit of the tests and fail past it.
+// nullptr when the path does not map, names a folder, is read-only (for
+// writing) or cannot be opened. Writes count against the free-space limit of
+// the tests and fail past it.
 FILE* dos_fopen(const char* path, const char* mode);
 // 0 done; -1 failed (not found, not mappable, refused).
 int dos_remove(const char* path);
@@ -215,9 +216,11 @@ int dos_getdfree(int drive, dos_diskfree* out);
 // The command interpreter, without a shell: the words of the line (blanks
 // separate, "..." groups) are an argument vector; "type FILE" prints the file to
 // standard output; another program is found on PATH (never in the current
-// folder unless the word names the file, e.g. "./x" or an absolute path) and
-// started with posix_spawn. Result: the program's exit code; -1 when it cannot
-// be found or started; 1 when "type" finds no file.
+// folder unless the word names the file: "./x", an absolute path or a DOS drive
+// path) and started with posix_spawn; its arguments that are DOS drive paths
+// ("c:\\x.txt") are passed as the host files they map to. Result: the
+// program's exit code; -1 when it cannot be found or started; 1 when "type"
+// finds no file.
 int dos_system(const char* cmdline);
 // The same with an argument vector (argv[argc] need not be null).
 int dos_spawn(int argc, const char* const* argv);
@@ -228,9 +231,9 @@ int dos_spawn(int argc, const char* const* argv);
 struct cio_textinfo {
   int winleft, wintop, winright, winbottom;  // absolute, 1-based
   int attribute, normattr;
-  int currmode;                              // 3 or 64
+  int currmode;  // 3 or 64
   int screenheight, screenwidth;
-  int curx, cury;                            // window-relative, 1-based
+  int curx, cury;  // window-relative, 1-based
 };
 // 3 (80 x 25) or 64 (80 x 50); any other value is taken as 3. Clears the
 // screen, window = whole screen, attribute 7.
@@ -250,7 +253,7 @@ void cio_insline();
 void cio_delline();
 // Direct console output: wraps at the window's right edge and scrolls inside
 // it; '\n' moves down (same column), '\r' to column 1, '\b' one back, '\a' beeps.
-int cio_putch(int c);  // returns c
+int cio_putch(int c);          // returns c
 int cio_cputs(const char* s);  // returns the last character written, or 0
 int cio_cprintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // characters written
 int cio_vcprintf(const char* fmt, va_list ap);
@@ -297,6 +300,11 @@ struct pc_textview {
 pc_textview pc_text_view();
 // Cell (character | attribute << 8) of the shown page; 0 outside.
 uint16_t pc_text_cell(int col, int row);
+// Called at the start of every console-library call that writes the screen or
+// moves the cursor, and of every INT 10h call, so the terminal view can put
+// flushed standard output on the screen first. Never re-entered.
+using pc_conoutfn = void (*)();
+void pc_set_conout_hook(pc_conoutfn fn);
 // Called with 0 before another program is started and 1 after it ended, so the
 // terminal can be put back in between.
 using pc_suspendfn = void (*)(int resumed);
@@ -304,7 +312,7 @@ void pc_set_suspend_hook(pc_suspendfn fn);
 
 // ---------------------------------------------------------------- whole machine
 // All devices, memory, vectors, queues, clocks and figures to power-on; real
-// clock; hooks (pump, suspend) and test settings cleared.
+// clock; hooks (pump, console output, suspend) and test settings cleared.
 void pc_reset();
 
 // The terminal view and keys (host_term, the only code that knows the host terminal).

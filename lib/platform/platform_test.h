@@ -81,7 +81,7 @@ int pc_cursor_type();
 void pc_set_model(uint8_t model, uint8_t submodel);
 
 // ---------------------------------------------------------------- BIOS and DOS answers
-void pc_set_windows(uint8_t al);      // INT 2Fh AX=1600h answer
+void pc_set_windows(uint8_t al);        // INT 2Fh AX=1600h answer
 void pc_set_biosticks(uint32_t ticks);  // INT 1Ah tick count
 void pc_set_rtc(int year, int month, int day, int hour, int minute, int second);
 
@@ -103,9 +103,9 @@ void pc_fail_opens(int n);
 void pc_fail_path(const char* dospath, bool reads, bool writes);
 
 // ---------------------------------------------------------------- console library record
-int pc_speaker_hz();                 // 0 when silent
-int pc_beeps();                      // '\a' written by the console library
-unsigned long pc_delay_total_ms();   // sum of cio_delay arguments
+int pc_speaker_hz();                // 0 when silent
+int pc_beeps();                     // '\a' written by the console library
+unsigned long pc_delay_total_ms();  // sum of cio_delay arguments
 
 // ---------------------------------------------------------------- command runner
 // When on, dos_system and dos_spawn only record their argument vectors and

@@ -5,11 +5,8 @@
 #include <cstring>
 
 #include "platform.h"
-#include "qobos/drv.h"
-#include "qobos/qfile.h"
-#include "qobos/vdev.h"
-#include "qobos/startcfg.h"
 #include "qobos/con.h"
+#include "qobos/drv.h"
 #include "qobos/gl.h"
 #include "qobos/hk.h"
 #include "qobos/inst.h"
@@ -17,12 +14,15 @@
 #include "qobos/mptr.h"
 #include "qobos/ms.h"
 #include "qobos/msb.h"
+#include "qobos/qfile.h"
 #include "qobos/qobsnd.h"
+#include "qobos/startcfg.h"
 #include "qobos/tm.h"
 #include "qobos/twin.h"
+#include "qobos/vdev.h"
+#include "qobos/vidra.h"
 #include "qobos/win.h"
 #include "qobos/zone.h"
-#include "qobos/vidra.h"
 
 qobsys_rec qobsys;
 memfig_rec memfig;

@@ -34,7 +34,8 @@ static const char* cfgpath() { return qob_converter() ? kCfgPathConverter : kCfg
 int qobapp_defaultcfg() {
   if (qexist(cfgpath())) return 1;
   msb_write("C:\\QOBOS.CFG doesn't exist, creating default.\n");
-  FILE* f = qtfopen(cfgpath(), "wb");
+  // Created exclusively: a file that exists but cannot be read is never replaced.
+  FILE* f = qtfopen(cfgpath(), "wbx");
   if (!f) return -1;
   fprintf(f, "rem \"C:\\QOBOS.CFG\"\n");
   fprintf(f, "rem \"This file was created by QOBOS, application programming interface.\"\n");
@@ -159,7 +160,8 @@ static void probe_name(char* out, size_t size, int i) {
 }
 
 // Fills the QTEMP folder with 16 KB files until one comes out short, then
-// removes them. Files are created exclusively, so a file of that name that was
+// removes them. Files are created exclusively and removed by the very name
+// they were created under (not through the drive map), so a file that was
 // there before is neither overwritten nor removed.
 uint32_t qobapp_tempprobe() {
   static const char kBlanks[] = "        ";
@@ -181,7 +183,7 @@ uint32_t qobapp_tempprobe() {
   for (int i = 0; i < created; i++) {
     probe_name(name, sizeof name, i);
     if (!qexist(name)) break;
-    qremove(name);
+    dos_remove(name);
   }
   return kb;
 }

@@ -5,11 +5,11 @@
 
 #include "platform.h"
 #include "qobos/cfg.h"
-#include "qobos/qfile.h"
 #include "qobos/con.h"
 #include "qobos/gl.h"
 #include "qobos/kb.h"
 #include "qobos/msb.h"
+#include "qobos/qfile.h"
 #include "qobos/qobapp.h"
 #include "qobos/twin.h"
 
@@ -351,7 +351,9 @@ void qobapp_syscmd_do(int argc, char** argv) {
   if (argc < 2 || !argv[1]) return;
   const char* cmd = argv[1];
   auto is = [cmd](const char* name) { return strcmp(cmd, name) == 0; };
-  if ((is("configure?") || is("config?")) && argc >= 2) {
+  // The picture views, "rmcaps?" and the help and pager commands are not part of
+  // this library yet: they fall through to the entry function.
+  if (is("configure?") || is("config?")) {
     cmd_config(argc, argv);
   } else if (is("memorytest?")) {
     memory_test(qobapp_memfree());

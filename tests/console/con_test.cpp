@@ -209,4 +209,30 @@ TEST_F(ConTest, SettersInGraphicsConsole) {
   EXPECT_EQ(gltextwin.cury, 24);
 }
 
+TEST_F(ConTest, PrintkeysStopsAtPlaceOrMaximum) {
+  QOBKEYB_ON();
+  const char list[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  qobkeyb.place = 0;
+  con_printkeys(list, "%u,", 99, 10);
+  EXPECT_EQ(pc_textrow(0), "1,");
+  cio_clrscr();
+  qobkeyb.place = 12;
+  con_printkeys(list, "%u,", 99, 10);
+  // Past the maximum the backspace steps onto the last comma and three dots replace it.
+  EXPECT_EQ(pc_textrow(0), "1,2,3,4,5,6,7,8,9,10,11...");
+}
+
+TEST_F(ConTest, PutchAndTypefile) {
+  con_putch('Q');
+  con_putc('!');
+  EXPECT_EQ(pc_textrow(0), "Q!");
+  ASSERT_TRUE(file_write(at("t.txt"), "ab\r\ncd"));
+  cio_gotoxy(1, 3);
+  con_typefile("t.txt");
+  EXPECT_EQ(pc_textrow(2), "ab");
+  EXPECT_EQ(pc_textrow(3), "cd");
+  con_typefile("missing.txt");  // prints nothing
+  EXPECT_EQ(pc_textrow(4), "");
+}
+
 }  // namespace

@@ -524,7 +524,8 @@ enum Setup : unsigned {
   kOut = 4,        // pic.bmp (or pic.64b) already there
   kLink = 8,       // a dangling link where the output would go
   kBig = 16,       // pic.raw of 64001 bytes
-  kRawDir = 32,    // pic.raw is a folder: opens, cannot be read
+  kRawDir = 32,    // pic.raw is a folder: not a file to DOS
+  kRawBad = 128,   // pic.raw opens but every read fails
   kWide = 64,      // pic.raw of 640 x 200
 };
 
@@ -550,6 +551,7 @@ std::vector<MsgCase> msgcases() {
       {CONV_MCCONV, {"pic"}, kNone, kPicNames + "Sorry, unable to find the source file.\n", 1, true},
       {CONV_MCCONV, {"pic"}, kBig, kPicNames + "Illegal file size(<=64000 bytes).\n", 1, true},
       {CONV_MCCONV, {"pic"}, kRaw | kLink, kPicNames + "Error while trying to create output file.\n", 1, true},
+      {CONV_MCCONV, {"pic"}, kRawBad, kPicNames + "Sorry, unable to read the source file.\n", 1, true},
       {CONV_MCCONV, {"pic"}, kRaw, kPicNames + "Convert successfully completed.\n", 0, true},
       {CONV_MCCONV, {"pic", "0"}, kRaw, "Illegal save step(1..8000).\n", 1, true},
       {CONV_MCCONV, {"pic", "8001"}, kRaw, "Illegal save step(1..8000).\n", 1, true},
@@ -559,21 +561,23 @@ std::vector<MsgCase> msgcases() {
       {CONV_MCPIX, {"pic"}, kNone, "Cannot find any matching image!\n", 1, false},
       {CONV_MCPIX, {"pic"}, kRaw | kOut, kPicNames + kExists, 1, true},
       {CONV_MCPIX, {"pic"}, kRaw | kLink, kPicNames + "Error while trying to create the output file.\n", 1, true},
-      {CONV_MCPIX, {"pic"}, kRawDir, kPicNames + "Sorry, unable to read the source file.\n", 1, true},
+      {CONV_MCPIX, {"pic"}, kRawBad, kPicNames + "Sorry, unable to read the source file.\n", 1, true},
+      {CONV_MCPIX, {"pic"}, kRawDir, "Cannot find any matching image!\n", 1, false},
       {CONV_MCPIX, {"pic"}, kRaw, kPicNames + "Convert successfully completed.\n", 0, true},
       {CONV_MCPIX, {"pic", "0"}, kRaw, "Illegal save step(1..8000).\n", 1, true},
       {CONV_HRCONV, {}, kNone, usage(CONV_HRCONV), 1, true},
       {CONV_HRCONV, {"pic"}, kRaw | kOut, kPicNames + kExists, 1, true},
       {CONV_HRCONV, {"pic"}, kNone, kPicNames + "Sorry the source file was unable to find.\n", 1, true},
       {CONV_HRCONV, {"pic"}, kRaw | kLink, kPicNames + "Error while trying to create output file.\n", 1, true},
-      {CONV_HRCONV, {"pic"}, kRawDir, kPicNames + "Sorry, unable to read the source file.\n", 1, true},
+      {CONV_HRCONV, {"pic"}, kRawBad, kPicNames + "Sorry, unable to read the source file.\n", 1, true},
+      {CONV_HRCONV, {"pic"}, kRawDir, kPicNames + "Sorry the source file was unable to find.\n", 1, true},
       {CONV_HRCONV, {"pic"}, kRaw, kPicNames + "Convert successfully completed.\n", 0, true},
       {CONV_HRCONV, {"pic", "9999"}, kRaw, "Illegal save step(1..8000).\n", 1, true},
       {CONV_ILACECONV, {}, kNone, kHint, 1, true},
       {CONV_ILACECONV, {"pic"}, kWide | kOut, kIlaceNames + kExists, 1, true},
       {CONV_ILACECONV, {"pic"}, kNone, kIlaceNames + "Sorry the source file was unable to find.\n", 1, true},
       {CONV_ILACECONV, {"pic"}, kWide | kLink, kIlaceNames + "Error while trying to create output file.\n", 1, true},
-      {CONV_ILACECONV, {"pic"}, kRawDir, kIlaceNames + "Sorry, unable to read the source file.\n", 1, true},
+      {CONV_ILACECONV, {"pic"}, kRawBad, kIlaceNames + "Sorry, unable to read the source file.\n", 1, true},
       {CONV_ILACECONV, {"pic"}, kWide, kIlaceNames + "Conversion successfully completed!\n", 0, true},
   };
 }
@@ -590,6 +594,8 @@ TEST_F(ConvTest, MessagesInOrder) {
     if (c.setup & kWide) put("pic.raw", pic_random(128000, 2));
     if (c.setup & kBig) put("pic.raw", pic_flat(1, 64001));
     if (c.setup & kRawDir) fs::create_directories(path("pic.raw"));
+    // Reading a process's memory at address 0 fails with an I/O error.
+    if (c.setup & kRawBad) fs::create_symlink("/proc/self/mem", path("pic.raw"));
     if (c.setup & kOut) put(out, "old");
     if (c.setup & kLink) fs::create_symlink(dir + "/nowhere/target", path(out));
     progresult r = run(c.prog, c.args);

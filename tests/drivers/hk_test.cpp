@@ -78,3 +78,13 @@ TEST_F(HkTest, AltTCFillsTheTextScreenOnlyInStandardBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HkTest, EmergencyExitAfterShutdownLeavesAt255Too) {
+  qobsys.shutdowndone = 1;
+  keystate[0x2A] = keystate[0x36] = keystate[0x53] = 255;
+  EXPECT_EXIT(hk_task(), ::testing::ExitedWithCode(255), "");
+}
+
+}  // namespace

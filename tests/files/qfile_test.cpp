@@ -313,4 +313,30 @@ TEST_F(QfileTest, ReportListsEverySlot) {
   EXPECT_EQ(out.find("#0:"), std::string::npos);
 }
 
+TEST_F(QfileTest, FolderAndAttributeWrappers) {
+  EXPECT_EQ(qmkdir("c:/sub"), 0);
+  put("c:/sub/f.txt", "hi");
+  dos_find find;
+  EXPECT_EQ(qfindany("c:/*.*", &find), 0);   // every kind of entry: the folder is found
+  EXPECT_STREQ(find.name, "sub");
+  EXPECT_EQ(find.attrib & kDosDirectory, kDosDirectory);
+  EXPECT_EQ(qfindnext_any(&find), 18);
+  EXPECT_EQ(qchmod("c:/sub/f.txt", kDosReadOnly), 0);
+  EXPECT_EQ(qsavefile("c:/sub/f.txt", "x", 1), 1);   // read-only: not replaced
+  EXPECT_EQ(get("c:/sub/f.txt"), "hi");
+  EXPECT_EQ(qchmod("c:/sub/f.txt", 0), 0);
+  EXPECT_EQ(qrmdir("c:/sub"), -1);   // not empty
+  EXPECT_EQ(qdelfile("c:/sub/f.txt"), 0);
+  EXPECT_EQ(qrmdir("c:/sub"), 0);
+  EXPECT_EQ(qchdir("c:/none"), -1);
+  EXPECT_EQ(qchmod("c:/none.txt", 0), 2);
+}
+
+TEST_F(QfileTest, CatWritesTheFileToTheConsole) {
+  put("c:/t.txt", "type me");
+  qcat("c:/t.txt");
+  qcat("c:/none.txt");
+  EXPECT_EQ(pc_textrow(0), "type me");
+}
+
 }  // namespace

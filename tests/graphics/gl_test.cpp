@@ -66,6 +66,20 @@ TEST_F(GlTest, PresetPalettes) {
   }
   gl_setpal_grey();
   for (int i = 4; i < 8; i++) EXPECT_EQ(glpalshadow.ent[i][0], 1);
+  struct { void (*fn)(); int i, r, g, b; } presets[] = {
+      {gl_setpal_bluewhite, 127, 0, 0, 63}, {gl_setpal_bluewhite, 128, 0, 0, 63},
+      {gl_setpal_bluewhite, 200, 36, 36, 63}, {gl_setpal_bluewhite, 255, 63, 63, 63},
+      {gl_setpal_greenwhite, 100, 0, 50, 0}, {gl_setpal_greenwhite, 201, 36, 63, 36},
+      {gl_setpal_redwhite, 1, 0, 0, 0}, {gl_setpal_redwhite, 129, 63, 0, 0},
+      {gl_setpal_blue, 255, 0, 0, 63}, {gl_setpal_green, 9, 0, 2, 0}, {gl_setpal_red, 130, 32, 0, 0},
+  };
+  for (auto& c : presets) {
+    c.fn();
+    EXPECT_EQ(glpalshadow.ent[c.i][0], c.r) << c.i;
+    EXPECT_EQ(glpalshadow.ent[c.i][1], c.g) << c.i;
+    EXPECT_EQ(glpalshadow.ent[c.i][2], c.b) << c.i;
+  }
+  gl_setpal_grey();
   uint8_t dac[768];
   gl_getdac(dac);
   EXPECT_EQ(dac[3 * 255], 63);

@@ -174,6 +174,18 @@ TEST_F(ImgTest, SmoothPasses) {
   EXPECT_EQ(pic, want);
 }
 
+// The vertical neighbour is 320 bytes away whatever the width (volp's frames of other
+// widths come out of the encoder that way, so the quirk is kept).
+TEST_F(ImgTest, SmoothNeighbourIs320BytesAwayForEveryWidth) {
+  bytes pic(2000, 0);
+  pic[640] = 200;  // 320 bytes below the first smoothed byte (picture byte 320)
+  img_smooth(pic.data(), 4, 4, pic.size());
+  bytes want(2000, 0);
+  want[320] = 100;
+  want[640] = 200;
+  EXPECT_EQ(pic, want);
+}
+
 // Narrow pictures reach 320 bytes past their rows; bytes outside the buffer are
 // never touched (the sanitizer build sees any that are).
 TEST_F(ImgTest, SmoothStaysInsideTheBuffer) {

@@ -23,7 +23,8 @@ TEST_F(PcCio, WindowThatDoesNotFitIsRefusedAndOldKept) {
   struct {
     int l, t, r, b;
   } bad[] = {{0, 1, 10, 10}, {1, 0, 10, 10}, {1, 1, 81, 25}, {1, 1, 80, 26}, {20, 5, 10, 8}, {1, 9, 80, 8}};
-  for (const auto& w : bad) EXPECT_EQ(cio_window(w.l, w.t, w.r, w.b), 1) << w.l << "," << w.t << "," << w.r << "," << w.b;
+  for (const auto& w : bad)
+    EXPECT_EQ(cio_window(w.l, w.t, w.r, w.b), 1) << w.l << "," << w.t << "," << w.r << "," << w.b;
   cio_textinfo ti;
   cio_gettextinfo(&ti);
   EXPECT_EQ(ti.winleft, 10);
@@ -39,7 +40,7 @@ TEST_F(PcCio, WindowThatDoesNotFitIsRefusedAndOldKept) {
 TEST_F(PcCio, OutputWrapsAndScrollsInsideTheWindow) {
   cio_textattr(0x1E);
   ASSERT_EQ(cio_window(3, 2, 6, 3), 0);  // 4 x 2
-  cio_cputs("abcdefgh");  // fills both rows, cursor wraps to the start of a third: scrolls
+  cio_cputs("abcdefgh");                 // fills both rows, cursor wraps to the start of a third: scrolls
   EXPECT_EQ(cio_wherex(), 1);
   EXPECT_EQ(cio_wherey(), 2);
   EXPECT_EQ(ch(3, 2), 'e');
@@ -131,6 +132,22 @@ TEST_F(PcCio, InputPumpFeedsAWaitingRead) {
   EXPECT_EQ(cio_getch(), 27);
   EXPECT_EQ(whys.front(), 2);
   EXPECT_EQ(whys.back(), 3);
+}
+
+TEST_F(PcCio, ConsoleOutputHookRunsBeforeScreenWrites) {
+  static int calls = 0;
+  calls = 0;
+  pc_set_conout_hook([] {
+    if (calls++ == 0) cio_cputs("first");  // not re-entered from here
+  });
+  cio_cputs("ab");
+  EXPECT_EQ(pc_textrow(0), "firstab");  // the hook's text came before the call's own
+  int before = calls;
+  pc_inb(0x60);
+  EXPECT_EQ(calls, before);  // other platform calls do not run it
+  pc_reset();
+  cio_cputs("x");
+  EXPECT_EQ(calls, before);
 }
 
 TEST_F(PcCio, CursorTypesSoundAndDelay) {

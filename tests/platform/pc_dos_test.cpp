@@ -1,4 +1,5 @@
-// DOS files: the path mapping, attributes, find first/next, free-space limit, fault injection, no overwrite on rename.
+// DOS files: the path mapping, attributes, find first/next, free-space limit, fault injection, no overwrite
+// on rename.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,25 +35,29 @@ TEST_F(PcDos, PathMappingTable) {
     const char* dos;
     std::string want;
   } cases[] = {
-      {"c:/qobos.cfg", at("c/QoBoS.CfG")},          // case fallback
+      {"c:/qobos.cfg", at("c/QoBoS.CfG")},  // case fallback
       {"c:\\QOBOS.CFG", at("c/QoBoS.CfG")},
-      {"C:\\sub\\pic1.pcx", at("c/Sub/Pic1.PCX")},   // every component
+      {"C:\\sub\\pic1.pcx", at("c/Sub/Pic1.PCX")},  // every component
       {"c:/new.txt", at("c/new.txt")},              // a new name keeps its spelling
       {"c:/sub/../qobos.cfg", at("c/QoBoS.CfG")},
       {"c:/../../etc/passwd", at("c/etc/passwd")},  // ".." stops at the drive's top
       {"c:..\\x", at("c/x")},
       {"c:", at("c")},
       {"c:/", at("c")},
-      {"D:\\data.bin", at("d/data.bin")},           // drive folders are made as needed
-      {"here/frame.BMP", "here/Frame.bmp"},         // relative to the current folder
+      {"D:\\data.bin", at("d/data.bin")},    // drive folders are made as needed
+      {"here/frame.BMP", "here/Frame.bmp"},  // relative to the current folder
       {"./here/x", "here/x"},
       {"../up", "../up"},
-      {"/etc/hostname", "/etc/hostname"},           // absolute host paths as they are
+      {"/etc/hostname", "/etc/hostname"},  // absolute host paths as they are
       {"", "error 2"},
       {longname.c_str(), "error 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(map(c.dos), c.want) << c.dos;
-  EXPECT_TRUE(S_ISDIR([&] { struct stat st{}; stat(at("d").c_str(), &st); return st.st_mode; }()));
+  EXPECT_TRUE(S_ISDIR([&] {
+    struct stat st {};
+    stat(at("d").c_str(), &st);
+    return st.st_mode;
+  }()));
   char small[8];
   EXPECT_EQ(dos_mappath("c:/qobos.cfg", small, sizeof small), 1);
   EXPECT_EQ(dos_mappath(nullptr, small, sizeof small), 2);
@@ -87,6 +92,7 @@ TEST_F(PcDos, FilesThroughTheMapping) {
   EXPECT_EQ(dos_remove("c:/moved.bin"), 0);
   EXPECT_EQ(dos_remove("c:/moved.bin"), -1);
   EXPECT_EQ(dos_mkdir("c:/dir"), 0);
+  EXPECT_EQ(dos_fopen("c:/dir", "rb"), nullptr);  // a folder is no file
   EXPECT_EQ(dos_chdir("c:/dir"), 0);
   char cwd[512];
   ASSERT_EQ(dos_getcwd(cwd, sizeof cwd), 0);

@@ -61,6 +61,14 @@ TEST_F(PcExec, NoShellMetacharacters) {
   EXPECT_EQ(dos_spawn(3, argv), 7);
 }
 
+TEST_F(PcExec, DrivePathsReachTheProgramAsHostFiles) {
+  std::string out = captured([&] { dos_system("echo c:\\qobos.cfg /x a:b"); });
+  EXPECT_EQ(out, at("c/qobos.cfg") + " /x " + at("a/b") + "\n");
+  ASSERT_TRUE(file_write(at("c/tool"), "#!/bin/sh\nexit 4\n"));
+  chmod(at("c/tool").c_str(), 0755);
+  EXPECT_EQ(dos_system("C:\\TOOL"), 4);
+}
+
 TEST_F(PcExec, ProgramsAreNotTakenFromTheCurrentFolder) {
   ASSERT_TRUE(file_write(at("trkwrite"), "#!/bin/sh\nexit 5\n"));
   chmod(at("trkwrite").c_str(), 0755);

@@ -108,7 +108,7 @@ void timer_taskmaster() {
   L.ticks++;
   dpmi_vif_enable();
   eoi();
-  pc_tick();           // the next tick falls due while this one still runs
+  pc_tick();            // the next tick falls due while this one still runs
   pc_queue_scan(0x30);  // and a key comes in between
   dpmi_vif_disable();
   eoi();
@@ -279,6 +279,21 @@ TEST_F(PcIrq, HigherPriorityLineInterruptsBeforeTheEndOfInterrupt) {
   pc_queue_scan(0x1E);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 0, 3}));
   EXPECT_EQ(pc_pic_isr(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using PcIrqDeathTest = PcIrq;
+
+TEST_F(PcIrqDeathTest, EndlessWaitOnTheManualClockStopsTheTest) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        for (;;) pc_idle();
+      },
+      "manual clock got no tick and no key");
 }
 
 }  // namespace

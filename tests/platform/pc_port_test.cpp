@@ -70,8 +70,16 @@ TEST_F(PcPort, LogKeepsTheLastAccessesInOrder) {
   ASSERT_EQ(log.size(), static_cast<size_t>(kPcPortLogSize));
   EXPECT_EQ(log.front().value, 3u);
   EXPECT_EQ(log.back().value, static_cast<uint16_t>((kPcPortLogSize + 2) & 0xFF));
-  EXPECT_EQ(pc_inb(0x300), (kPcPortLogSize + 2) & 0xFF);  // a plain port keeps its byte
-  EXPECT_EQ(pc_inb(0x301), 0xFF);
+  EXPECT_EQ(pc_inb(0x300), 0xFF);  // nothing there
+  pc_outb(0x3FB, 0x03);            // a serial register keeps its byte
+  EXPECT_EQ(pc_inb(0x3FB), 0x03);
+  EXPECT_EQ(pc_inb(0x3FC), 0xFF);
+  // No Sound Blaster: the reset finds no AAh and the write-status port never shows ready.
+  pc_outb(0x226, 1);
+  pc_outb(0x226, 0);
+  EXPECT_EQ(pc_inb(0x22A), 0xFF);
+  pc_outb(0x22C, 0xD1);
+  EXPECT_EQ(pc_inb(0x22C), 0xFF);
 }
 
 TEST_F(PcPort, PicMaskAndEndOfInterruptPorts) {
@@ -97,9 +105,8 @@ TEST_F(PcPort, BiosVideoModesAndCursor) {
     uint32_t ax, bx;
     int mode, text, cols, rows;
   } cases[] = {
-      {0x0013, 0, 0x13, 0, 320, 200},    {0x0040, 0, 0x40, 1, 80, 50},
-      {0x4F02, 0x101, 0x101, 0, 640, 480}, {0x4F02, 0x112, 0x112, 0, 640, 480},
-      {0x0003, 0, 3, 1, 80, 25},
+      {0x0013, 0, 0x13, 0, 320, 200},      {0x0040, 0, 0x40, 1, 80, 50}, {0x4F02, 0x101, 0x101, 0, 640, 480},
+      {0x4F02, 0x112, 0x112, 0, 640, 480}, {0x0003, 0, 3, 1, 80, 25},
   };
   for (const auto& c : cases) {
     r = {};

@@ -157,29 +157,53 @@ TEST_F(ProgramsTest, ShutdownCalledByTheProgramRunsOnce) {
   expect_one_shutdown_record("converter");
 }
 
-TEST_F(ProgramsTest, StartupLookupsLogTheMissingGroups) {
-  ASSERT_EQ(run(QOBPROBE, {"a", "b"}).status, 0);
-  std::string cfg = slurp("c/qobos.cfg");
-  EXPECT_EQ(cfg.rfind("rem \"C:\\QOBOS.CFG\"\n"
-                      "rem \"This file was created by QOBOS, application programming interface.\"\n",
-                      0),
-            0u)
-      << cfg;
-  std::vector<Record> recs;
-  ASSERT_TRUE(records_parse(msb(), recs));
-  std::vector<std::string> groups;
-  for (size_t i = 0; i + 1 < recs.size(); i++) {
-    const std::string lead = "?Cannot find specified group(";
-    const std::string& t = recs[i].text;
-    ASSERT_TRUE(t.rfind(lead, 0) == 0 && t.back() == ')') << t;
-    std::string g = t.substr(lead.size(), t.size() - lead.size() - 1);
-    if (g != "drives") groups.push_back(g);
+TEST_F(ProgramsTest, DefaultConfigurationIsWritten) {
+  for (const char* prog : {QOBPROBE, QOBPROBE_CONV}) {
+    tmpdir_remove(root);
+    root = tmpdir_make();
+    ASSERT_EQ(run(prog, {"a", "b"}).status, 0);
+    EXPECT_EQ(slurp("c/qobos.cfg"),
+              "rem \"C:\\QOBOS.CFG\"\n"
+              "rem \"This file was created by QOBOS, application programming interface.\"\n"
+              "rem \" >>> qobosmark 6205a1c0fe99 safemode <<< \"\n")
+        << prog;
   }
-  std::vector<std::string> want = {"shortcuts"};
-  for (int k = 0; k < 7; k++) want.push_back("preferences");
-  want.push_back("shortcuts");
-  want.push_back("shortcuts");
-  EXPECT_EQ(groups, want);
+}
+
+// The whole message file of a plain run on a fresh root: the default configuration's
+// missing groups, then the shutdown record as far as the 255-character rule lets it grow.
+TEST_F(ProgramsTest, MessageFileOfAPlainRunByteForByte) {
+  std::vector<std::string> texts;
+  texts.push_back("?Cannot find specified group(shortcuts)");
+  for (int k = 0; k < 7; k++) texts.push_back("?Cannot find specified group(preferences)");
+  texts.push_back("?Cannot find specified group(shortcuts)");
+  texts.push_back("?Cannot find specified group(shortcuts)");
+  texts.push_back(rule_append("", {"Initializing mouse ... result = ", "00\n",
+                                   "Installing Mirel's mouse device driver ...\n",
+                                   "Mirel's mouse device driver 14/4/98 installed.\n",
+                                   "QOBMOUSE_OFF: Mouse device successfully uninstalled.\n",
+                                   "QOBKEYB_OFF: Keyboard system driver successfully uninstalled.\n",
+                                   kWait, kRelease, kReturn}));
+  for (bool conv : {false, true}) {
+    tmpdir_remove(root);
+    root = tmpdir_make();
+    ASSERT_EQ(run(conv ? QOBPROBE_CONV : QOBPROBE, {"a", "b"}).status, 0);
+    std::string file = msb();
+    std::vector<Record> recs;
+    ASSERT_TRUE(records_parse(file, recs)) << file;
+    std::string want, got;
+    for (size_t i = 0; i < texts.size(); i++) {
+      // The shutdown record carries the tick count of its moment; the others come before the timer.
+      std::string head = conv ? "message" : (i + 1 < texts.size() ? "msg0" : "msgT");
+      want += head + ": \"" + texts[i] + "\" \n";
+    }
+    for (size_t i = 0; i < recs.size(); i++) {
+      std::string head = recs[i].head;
+      if (!conv && i + 1 == recs.size() && record_head(head)) head = "msgT";
+      got += head + ": \"" + recs[i].text + "\" \n";
+    }
+    EXPECT_EQ(got, want) << (conv ? "converter" : "standard");
+  }
 }
 
 TEST_F(ProgramsTest, SystemCommandEndsTheRunWithoutTheEntry) {

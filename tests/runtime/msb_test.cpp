@@ -103,3 +103,12 @@ TEST_F(MsbTest, LogcallRecordsTheAddressThenCalls) {
   EXPECT_EQ(s.rfind("msg0: \"CALLING 0x", 0), 0u) << s;
   EXPECT_NE(s.find("\n\" \n"), std::string::npos);
 }
+
+TEST_F(MsbTest, SayCutsTheLineTo255Characters) {
+  testing::internal::CaptureStdout();
+  qobapp_say("hello");
+  qobapp_say(std::string(400, 'w').c_str());
+  fflush(stdout);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "QOBOS: hello" + ("QOBOS: " + std::string(248, 'w')));
+}

@@ -91,6 +91,14 @@ TEST_F(StartcfgTest, DefaultFileThatCannotBeWrittenWhole) {
   EXPECT_EQ(qobapp_defaultcfg(), -1);
 }
 
+TEST_F(StartcfgTest, UnreadableConfigurationIsNeverReplaced) {
+  put("c:/qobos.cfg", "begin preferences mousecomport= $2 end.\n");
+  pc_fail_path("c:/qobos.cfg", true, false);
+  EXPECT_EQ(qobapp_defaultcfg(), -1);
+  pc_fail_path("c:/qobos.cfg", false, false);
+  EXPECT_EQ(get("c:/qobos.cfg"), "begin preferences mousecomport= $2 end.\n");
+}
+
 TEST_F(StartcfgTest, FirstRunWithTheDefaultFile) {
   put("c:/qobos.msb", "an old run\n");
   ASSERT_EQ(qobapp_defaultcfg(), 0);

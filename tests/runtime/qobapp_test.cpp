@@ -252,13 +252,28 @@ TEST_F(QobappTest, MemoryFiguresComeFromThePlatform) {
   EXPECT_EQ(qobapp_memlargest(), 1u << 20);
 }
 
-TEST_F(QobappTest, MemoryTestsAreCarriedOut) {
-  pc_set_freemem(64 * 4096, 64 * 4096);
-  for (const char* c : {"memorytest?", "memorytest2?"}) {
-    sysflags = {};
-    syscmd({"prog", c});
-    EXPECT_EQ(sysflags.handled, 255) << c;
-    EXPECT_EQ(qobapp_memlargest(), 64u * 4096) << "the tested block is given back";
+TEST_F(QobappTest, MemoryTestsUseTheAllocatedBlock) {
+  const std::string fine = "Testing memory ...\rMemory test completed - Memory working fine.\n";
+  const std::string none = "Testing memory ...\nCouldn't allocate maximum amount of memory.\n";
+  struct Case {
+    uint32_t physical, largest;
+    const char* cmd;
+    std::string out;
+  } cases[] = {
+      {64 * 4096, 64 * 4096, "memorytest?", fine},
+      {64 * 4096, 64 * 4096, "memorytest2?", fine},
+      {64 * 4096, 16 * 4096, "memorytest?", none},  // more is free than one block can hold
+      {64 * 4096, 16 * 4096, "memorytest2?", fine},
+      {0, 0, "memorytest?", none},
+  };
+  for (const Case& c : cases) {
+    qobos_reset_all();
+    pc_set_freemem(c.physical, c.largest);
+    syscmd({"prog", c.cmd, "(logto)", "log.txt"});
+    qobapp_logto_close();
+    EXPECT_EQ(sysflags.handled, 255) << c.cmd;
+    EXPECT_EQ(slurp("log.txt"), c.out) << c.cmd << " " << c.physical << " " << c.largest;
+    EXPECT_EQ(qobapp_memlargest(), c.largest) << "the tested block is given back";
   }
 }
 

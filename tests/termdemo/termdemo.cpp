@@ -24,6 +24,9 @@ int qob_appmain(int argc, char** argv) {
   }
   con_window(0, 0, 79, 24);
   con_gotoxy(0, 21);
-  con_presskey();
+  int last = con_presskey();
+  char line[32];
+  std::snprintf(line, sizeof line, "last %d\n", last);
+  con_print(line);
   return 0;
 }
