@@ -5,7 +5,6 @@
 #include "qobos/gl.h"
 #include "qobos/ms.h"
 #include "qobos/qobapp.h"
-#include "../drivers/zz_pending_drivers.h"
 
 static bool textmode() { return glvideo.mode == 3; }
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -84,6 +85,8 @@ struct hostterm_rec {
   size_t caplen = 0;
 };
 static hostterm_rec ht;
+// Set by the stop/continue and resize signals: the next pump draws the whole screen.
+static volatile sig_atomic_t ht_redrawall = 0;
 
 static uint64_t ht_now() {
   struct timespec ts;
@@ -128,6 +131,12 @@ static void ht_draw() {
   pc_videomode vm = pc_video_current();
   int rows = v.rows > 0 && v.rows <= 60 ? v.rows : 25;
   int cols = v.cols > 0 && v.cols <= 132 ? v.cols : 80;
+  // A smaller terminal shows the top left part; nothing is drawn past its edges.
+  struct winsize ws;
+  if (ioctl(ht.ttyfd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    if (rows > ws.ws_row) rows = ws.ws_row;
+    if (cols > ws.ws_col) cols = ws.ws_col;
+  }
   out_str(&o, "\x1b[?25l");
   char seq[48];
   if (!vm.text) {
@@ -166,6 +175,12 @@ static void ht_draw() {
 static void ht_redraw(bool now) {
   if (!ht.out_tty) {
     pc_text_dirty_take();
+    return;
+  }
+  if (ht_redrawall) {
+    ht_redrawall = 0;
+    pc_text_dirty_take();
+    ht_draw();
     return;
   }
   if (!now && ht_now() - ht.lastdraw_ns < kRedrawGapNs) return;
@@ -431,13 +446,16 @@ static void ht_pushscan(const htkey& k) {
 
 // With the library's driver on vector 9 the key goes in as scan codes, else
 // straight into the BIOS queue with its character.
-static void ht_feedkey(const htkey& k) {
-  if (k.code == 0) return;
+// A character the layout has no key for still reaches the BIOS. True when a key went in.
+static bool ht_feedkey(const htkey& k) {
   if (pc_kbd_hooked()) {
+    if (k.code == 0) return false;
     ht_pushscan(k);
-  } else {
-    pc_bios_pushkey(static_cast<uint16_t>((k.code << 8) | k.bios));
+    return true;
   }
+  if (k.code == 0 && k.bios == 0) return false;
+  pc_bios_pushkey(static_cast<uint16_t>((k.code << 8) | k.bios));
+  return true;
 }
 
 static void ht_read() {
@@ -450,6 +468,7 @@ static void ht_read() {
     return;
   }
   ssize_t r = read(STDIN_FILENO, ht.in + ht.inlen, static_cast<size_t>(kInBufSize - ht.inlen));
+  if (r < 0 && (errno == EINTR || errno == EAGAIN)) return;  // a signal, not the end
   if (r <= 0) {
     ht.in_eof = true;
     return;
@@ -469,10 +488,7 @@ static bool ht_feed() {
     }
     std::memmove(ht.in, ht.in + used, static_cast<size_t>(ht.inlen - used));
     ht.inlen -= used;
-    if (k.code != 0) {
-      ht_feedkey(k);
-      return true;
-    }
+    if (ht_feedkey(k)) return true;
   }
   return false;
 }
@@ -494,13 +510,19 @@ static void ht_pump(int why) {
 
 // ---------------------------------------------------------------- terminal state
 
-static void ht_rawmode() {
-  if (!ht.in_tty) return;
+// Keys one at a time, no echo; the signal keys stay, so Ctrl+C still ends the program.
+static struct termios ht_rawtermios() {
   struct termios t = ht.saved;
   t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
   t.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR));
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
+  return t;
+}
+
+static void ht_rawmode() {
+  if (!ht.in_tty) return;
+  struct termios t = ht_rawtermios();
   if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) ht.raw = true;
 }
 
@@ -541,6 +563,35 @@ static void ht_signal(int sig) {
   signal(sig, SIG_DFL);
   raise(sig);
 }
+
+// Ctrl+Z: the shell gets its terminal back while the program is stopped, and
+// the screen comes back when it goes on.
+static void ht_stop(int) {
+  int saved_errno = errno;
+  if (ht.raw) tcsetattr(STDIN_FILENO, TCSANOW, &ht.saved);
+  if (ht.out_tty && ht.drawn) {
+    size_t n = 0;
+    while (ht.leave[n] != 0) n++;
+    ssize_t w = write(ht.ttyfd, ht.leave, n);
+    (void)w;
+  }
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  signal(SIGTSTP, ht_stop);
+  if (ht.raw) {
+    struct termios t = ht_rawtermios();
+    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  }
+  ht_redrawall = 1;
+  errno = saved_errno;
+}
+
+static void ht_winch(int) { ht_redrawall = 1; }
 
 static void ht_suspend(int resumed) {
   // A started program writes to the terminal itself, not into the pipe.
@@ -583,6 +634,8 @@ void host_term_start() {
     static const int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,
                                    SIGBUS, SIGFPE,  SIGABRT, SIGILL};
     for (int s : kSignals) signal(s, ht_signal);
+    signal(SIGTSTP, ht_stop);
+    signal(SIGWINCH, ht_winch);
   }
   pc_set_input_pump(ht_pump);
   // Flushed standard output reaches the screen before the next console output.

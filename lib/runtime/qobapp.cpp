@@ -130,7 +130,10 @@ static void qobapp_startvalues(char** argv) {
   gldirty.throttleon = 0;
   mptrstate.keypad = 255;
   mptrstate.lock = 0;
+  qobstdio.files = 0;
+  qobstdio.handles = 0;
   zone_reset();
+  vdevcfg.virtualdrive = 0;
 }
 
 void qobapp_drivers_on() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "platform_test.h"
@@ -207,6 +208,30 @@ TEST_F(ConTest, SettersInGraphicsConsole) {
   con_gotoxy(2, 3);
   EXPECT_EQ(gltextwin.curx, 16);
   EXPECT_EQ(gltextwin.cury, 24);
+}
+
+TEST_F(ConTest, ClearwinFillsBothCornersInsideTheFrame) {
+  std::vector<uint8_t> frame(64 * 32, 9);
+  glsystem.fb = frame.data();
+  glsystem.width = 64;
+  glsystem.height = 32;
+  glsystem.bpp = 8;
+  glsystem.guiactive = 1;
+  glvideo.mode = 0x101;
+  gltextwin.clearcol = 3;
+  con_window_px(8, 8, 16, 12);
+  con_gotoxy(1, 1);
+  con_clrscr();
+  EXPECT_EQ(frame[8 * 64 + 8], 3);
+  EXPECT_EQ(frame[12 * 64 + 16], 3);
+  EXPECT_EQ(frame[12 * 64 + 17], 9);
+  EXPECT_EQ(frame[7 * 64 + 8], 9);
+  EXPECT_EQ(gltextwin.curx, 8);
+  // A window past the frame is filled only as far as the frame goes.
+  con_window_px(60, 28, 200, 200);
+  con_clearwin();
+  EXPECT_EQ(frame[31 * 64 + 63], 3);
+  glsystem = {};
 }
 
 TEST_F(ConTest, PrintkeysStopsAtPlaceOrMaximum) {

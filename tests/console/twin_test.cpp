@@ -120,6 +120,29 @@ TEST_F(TwinTest, DefineSelectAndNumbersOutOfRange) {
   EXPECT_EQ(ti.winbottom, 22);
 }
 
+TEST_F(TwinTest, ConverterWindowsAreTheTextScreensOwn) {
+  glvideo.mode = 0x101;  // a graphics mode: the standard build sets the pixel window
+  twin_define(5, 7, 75, 22, 60);
+  EXPECT_EQ(gltextwin.tx1, 32);
+  EXPECT_EQ(gltextwin.ty2, 168);
+  EXPECT_EQ(info().winleft, 1);
+  qobsys.build = kBuildConverter;
+  gltextwin = {};
+  twin_define(5, 7, 75, 22, 60);
+  EXPECT_EQ(gltextwin.tx1, 0);
+  EXPECT_EQ(info().winleft, 5);
+  EXPECT_EQ(info().winbottom, 22);
+}
+
+TEST_F(TwinTest, HighlightedTextColoursBlanksAndSlashes) {
+  twin_puts_hl("a b/c");
+  EXPECT_EQ(pc_textrow(0), "a b/c");
+  EXPECT_EQ(pc_textcell(0, 0, 0) >> 8, 7);
+  EXPECT_EQ(pc_textcell(0, 1, 0) >> 8, 14);
+  EXPECT_EQ(pc_textcell(0, 2, 0) >> 8, 14);
+  EXPECT_EQ(pc_textcell(0, 3, 0) >> 8, 7);
+}
+
 TEST_F(TwinTest, RectangleTheScreenRefusesKeepsOldWindow) {
   twin_define(5, 5, 20, 20, 3);
   EXPECT_EQ(twin_define(1, 1, 81, 26, 4), 0);  // stored, but the window stays

@@ -93,6 +93,9 @@ TEST_F(QfileTest, ExistAndSize) {
   EXPECT_EQ(qfilesize(longpath.c_str()), 0);
   EXPECT_EQ(qsavefile(longpath.c_str(), "x", 1), 1);
   EXPECT_EQ(qexist(nullptr), 0);
+  ASSERT_EQ(dos_mkdir("c:/folder"), 0);
+  EXPECT_EQ(qexist("c:/folder"), 0);   // a folder is no file
+  EXPECT_EQ(qfilesize("c:/folder"), 0);
 }
 
 TEST_F(QfileTest, LoadersStayInsideTheBuffer) {

@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 // typed keys reach the driver as scan codes, and the terminal is put back.
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -103,7 +104,16 @@ TEST(TermdemoTerminal, DrawsFramesTakesTypedKeysAndRestores) {
   ASSERT_EQ(write(master, "x", 1), 1);
   pty_read_until(master, seen, "", 10000);
   int status = -1;
-  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  pid_t done = 0;
+  for (int i = 0; i < 100 && done == 0; i++) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) usleep(50000);
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_EQ(done, pid) << "the program did not end";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   for (const char* k : {"key -2", "key 91", "key 117", "key 35", "key 97", "last 120"})
     EXPECT_NE(seen.find(k), std::string::npos) << k;
