@@ -8,6 +8,7 @@
 #include "platform.h"
 #include "qobos/gl.h"
 #include "qobos/kb.h"
+#include "qobos/mptr.h"
 #include "qobos/ms.h"
 #include "qobos/qobapp.h"
 #include "qobos/tm.h"
@@ -68,11 +69,22 @@ static void hk_emergency() {
   std::exit(255);
 }
 
-// Runs on every tick while its keys are held; the palette presets and the
-// keypad pointer switch are not built yet.
+// Alt+P with the digits 1 to 7, in this order; the last one held wins.
+static void (*const kPresets[7])() = {gl_setpal_grey,     gl_setpal_blue,  gl_setpal_bluewhite,
+                                      gl_setpal_red,      gl_setpal_redwhite, gl_setpal_green,
+                                      gl_setpal_greenwhite};
+
+// Runs on every tick while its keys are held: no edge detection, except that
+// the banner comes once per run.
 void hk_task() {
   const bool lshift = held(0x2A), rshift = held(0x36);
   const bool conv = qob_converter();
+  if (!conv && held(0x19) && held(0x38) && glvideo.mode != 3) {
+    for (int d = 0; d < 7; d++) {
+      if (held(0x02 + d)) kPresets[d]();
+    }
+  }
+  if (!conv && held(0x45)) mptrstate.keypad = static_cast<uint8_t>(255 - mptrstate.keypad);
   if (held(0x58) && lshift) glsystem.overlay = 255;
   if (held(0x58) && !lshift) glsystem.overlay = 0;
   if (held(0x57)) {

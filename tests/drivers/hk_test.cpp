@@ -88,3 +88,33 @@ TEST_F(HkTest, EmergencyExitAfterShutdownLeavesAt255Too) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HkTest, PalettePresetsOnlyOutsideTextMode) {
+  keystate[0x19] = keystate[0x38] = keystate[0x02] = 255;  // Alt+P+1: grey
+  gl_setpal(100, 1, 2, 3);
+  hk_task();
+  EXPECT_EQ(glpalshadow.ent[100][0], 1);  // text mode 3: nothing
+  glvideo.mode = 0x13;
+  hk_task();
+  EXPECT_EQ(glpalshadow.ent[100][0], glpalshadow.ent[100][2]);  // grey: red = blue
+  keystate[0x03] = 255;  // 1 and 2 together: blue is applied last
+  hk_task();
+  EXPECT_EQ(glpalshadow.ent[100][0], 0);
+  EXPECT_NE(glpalshadow.ent[100][2], 0);
+}
+
+TEST_F(HkTest, NumLockFlipsKeypadPointerEveryTick) {
+  mptrstate.keypad = 255;
+  keystate[0x45] = 255;
+  hk_task();
+  EXPECT_EQ(mptrstate.keypad, 0);
+  hk_task();
+  EXPECT_EQ(mptrstate.keypad, 255);
+  qobsys.build = kBuildConverter;
+  hk_task();
+  EXPECT_EQ(mptrstate.keypad, 255);
+}
+
+}  // namespace

@@ -35,6 +35,11 @@ TEST_F(PcCio, WindowThatDoesNotFitIsRefusedAndOldKept) {
   EXPECT_EQ(cio_window(1, 1, 80, 50), 1);  // 80 x 25 has no row 50
   cio_textmode(64);
   EXPECT_EQ(cio_window(1, 1, 80, 50), 0);
+  EXPECT_EQ(pc_text_view().rows, 50);
+  cio_gotoxy(1, 50);
+  cio_putch('E');
+  EXPECT_EQ(pc_textcell(0, 0, 49) & 0xFF, 'E');
+  EXPECT_EQ(pc_textcell(0, 0, 50), 0);  // no row 51
 }
 
 TEST_F(PcCio, OutputWrapsAndScrollsInsideTheWindow) {
