@@ -44,3 +44,9 @@ int bmp_saveframe(const char* path);
 // A 24-bit file of the lower-left w x h corner (w <= 320, h <= 200) of a 320 x 200
 // picture of 4-byte pixels (bytes 0, 1, 2 of each written).
 int bmp_save24raw(const char* path, const uint8_t* data, int32_t w, int32_t h);
+
+// Shows one of the library's own 320 x 200 files full screen in mode 0x13: 24-bit
+// files in the grey palette, 8-bit files with their own palette. No wait for a key.
+// 0 shown; 1 the file cannot be opened; 2 not one of the library's two kinds of
+// file (nothing read, the screen left as the mode set it).
+int bmp_view(const char* path);

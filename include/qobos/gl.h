@@ -85,6 +85,10 @@ void gl_setvesamode(int mode);
 // The mode recorded by the mode setters.
 int gl_getmode();
 
+constexpr uint32_t kPutscreenBytes = 65536;  // one video window of 64 KB
+// Copies 65536 bytes from src to video memory at 0xA0000; src holds that many.
+void gl_putscreen(const uint8_t* src);
+
 // Palette (DAC through ports 0x3C8/0x3C9; gl_setpal keeps the shadow).
 void gl_setpal(unsigned index, unsigned r, unsigned g, unsigned b);
 void gl_setdac(unsigned index, unsigned r, unsigned g, unsigned b);

@@ -26,6 +26,8 @@ int gl_setmode_raw(int mode) {
   return dpmi_realint(0x10, &r);
 }
 
+void gl_putscreen(const uint8_t* src) { dpmi_copyto(kPcVideoWindow, src, kPutscreenBytes); }
+
 int gl_setmode(int mode) {
   glvideo.mode = mode;
   return gl_setmode_raw(mode);

@@ -2,12 +2,14 @@
 #include "qobos/bmp.h"
 
 #include <cstring>
+#include <vector>
 
 #include "qobos/gl.h"
 #include "qobos/img.h"
 #include "qobos/imgrd.h"
 #include "qobos/le.h"
 #include "qobos/pcx.h"
+#include "qobos/qfile.h"
 
 // Little-endian fields of the templates.
 static constexpr std::array<uint8_t, kBmpHeader> kHdr8 = {
@@ -225,4 +227,49 @@ int bmp_save24raw(const char* path, const uint8_t* data, int32_t w, int32_t h) {
   for (int32_t i = 0; i < h; i++)
     for (int32_t c = 0; c < w; c++) fwrite(data + (199 - i) * 1280 + 4 * c, 1, 3, f);
   return bmp_finish(f);
+}
+
+// ---------------------------------------------------------------- viewer
+
+int bmp_view(const char* path) {
+  gl_setmode(0x13);
+  FILE* f = qtfopen(path, "rb");
+  if (!f) return 1;
+  imgrd rd;
+  imgrd_file(&rd, f);
+  uint8_t h[kBmpHeader] = {};
+  imgrd_read(&rd, h, kBmpHeader);
+  bool own = h[0] == 'B' && h[1] == 'M' && h[2] == 0x38;
+  int kind = own && h[3] == 0xEE ? 24 : own && h[3] == 0xFE ? 8 : 0;
+  if (kind == 0) {
+    qtfclose(f);
+    return 2;
+  }
+  // The screen copy moves a whole 64 KB window; the picture fills its first 64000 bytes.
+  std::vector<uint8_t> pic(kPutscreenBytes, 0);
+  if (kind == 24) {
+    gl_setpal_grey();
+  } else {
+    for (unsigned i = 0; i < 256; i++) {
+      int b = imgrd_byte(&rd), g = imgrd_byte(&rd), r = imgrd_byte(&rd);
+      imgrd_byte(&rd);
+      // Past the end of the file a component reads as 255.
+      gl_setpal(i, uint8_t(r) >> 2, uint8_t(g) >> 2, uint8_t(b) >> 2);
+    }
+    imgrd_skip(&rd, kBmpPalette8 - kBmpHeader - 1024);
+  }
+  for (int r = 0; r < 200; r++) {
+    uint8_t* out = pic.data() + (199 - r) * 320;
+    for (int c = 0; c < 320; c++) {
+      if (kind == 8) {
+        out[c] = static_cast<uint8_t>(imgrd_byte(&rd));
+      } else {
+        int b = imgrd_byte(&rd), g = imgrd_byte(&rd), rr = imgrd_byte(&rd);
+        out[c] = static_cast<uint8_t>((b + g + rr) / 3);
+      }
+    }
+  }
+  qtfclose(f);
+  gl_putscreen(pic.data());
+  return 0;
 }

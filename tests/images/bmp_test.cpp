@@ -5,6 +5,7 @@
 
 #include "imgtest.h"
 #include "platform.h"
+#include "platform_test.h"
 #include "qobos/gl.h"
 #include "qobos/pcx.h"
 #include "qobos/qfile.h"
@@ -239,6 +240,42 @@ TEST_F(BmpTest, ShortFileReadsTheEndValueAsPixels) {
   f24.push_back(20);
   EXPECT_EQ(bmp_decode_mem(f24.data(), f24.size(), out.data(), 1), 1);
   EXPECT_EQ(out[0], (10 + 20 - 1) / 3);
+}
+
+// The viewer shows the library's own files in mode 0x13: an 8-bit file with its own
+// palette, a 24-bit file as grey means in the grey palette; other files show nothing.
+TEST_F(BmpTest, ViewShowsTheLibrarysOwnFiles) {
+  make_frame(320, 200, 8);
+  for (int i = 0; i < 256; i++) gl_setpal(i, i & 63, (i >> 1) & 63, 63 - (i & 63));
+  ASSERT_EQ(bmp_saveframe8(at("v8.bmp").c_str(), frame.data()), 0);
+  bytes px8 = frame;
+  gl_setpal_grey();
+  int before = qobstdio.handles;
+  EXPECT_EQ(bmp_view(at("v8.bmp").c_str()), 0);
+  EXPECT_EQ(qobstdio.handles, before + 1);  // tracked in both builds
+  EXPECT_EQ(glvideo.mode, 0x13);
+  EXPECT_EQ(pc_mem_read(kPcVideoWindow, 64000), px8);
+  for (int i = 0; i < 256; i++) {
+    EXPECT_EQ(glpalshadow.ent[i][0], i & 63) << i;
+    EXPECT_EQ(glpalshadow.ent[i][1], (i >> 1) & 63) << i;
+    EXPECT_EQ(glpalshadow.ent[i][2], 63 - (i & 63)) << i;
+  }
+
+  make_frame(320, 200, 32);
+  ASSERT_EQ(bmp_saveframe(at("v24.bmp").c_str()), 0);
+  bytes grey(64000);
+  for (size_t i = 0; i < grey.size(); i++)
+    grey[i] = uint8_t((frame[4 * i] + frame[4 * i + 1] + frame[4 * i + 2]) / 3);
+  gl_setpal(7, 1, 2, 3);
+  EXPECT_EQ(bmp_view(at("v24.bmp").c_str()), 0);
+  EXPECT_EQ(pc_mem_read(kPcVideoWindow, 64000), grey);
+  EXPECT_EQ(glpalshadow.ent[7][0], 7 >> 2);
+  EXPECT_EQ(glpalshadow.ent[200][2], 200 >> 2);
+
+  ASSERT_TRUE(save_bytes(at("foreign.bmp"), load_bytes(fixture("bmp_nb_rose8.bmp"))));
+  EXPECT_EQ(bmp_view(at("foreign.bmp").c_str()), 2);
+  EXPECT_EQ(pc_mem_read(kPcVideoWindow, 64000), bytes(64000, 0));  // as the mode set it
+  EXPECT_EQ(bmp_view(at("missing.bmp").c_str()), 1);
 }
 
 TEST_F(BmpTest, ConverterBuildTakesTrackedHandles) {

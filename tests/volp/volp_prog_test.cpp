@@ -392,6 +392,42 @@ TEST_F(VolpProgTest, BadFramesInABmpSeries) {
   EXPECT_EQ(frames[2], model_of(shapes(3), true));
 }
 
+// Layouts the BMP reader takes whole are whole frames: 8-bit pixels that start
+// before the full palette's end (a 16-entry palette, none at all), as the data
+// offset says, and a 24-bit file whose depth byte is followed by a stray byte.
+TEST_F(VolpProgTest, BmpLayoutsTheReaderTakesAreWhole) {
+  auto le32 = [](std::string& b, int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[(size_t)at + i] = (char)(v >> (8 * i));
+  };
+  auto palette = [&](int entries, const greypic& p) {
+    std::string full = bmp8_make(p);
+    std::string b = full.substr(0, 54) + full.substr(54, (size_t)entries * 4) + full.substr(1078);
+    le32(b, 2, (uint32_t)b.size());
+    le32(b, 10, 54 + (uint32_t)entries * 4);
+    le32(b, 46, (uint32_t)entries);
+    return b;
+  };
+  struct layoutcase {
+    const char* what;
+    std::string bytes;
+    int phase;
+  };
+  std::string stray = bmp24_make(shapes(2));
+  stray[29] = 1;  // the depth is the byte at offset 28
+  const layoutcase cases[] = {
+      {"16-entry palette", palette(16, shapes(0)), 0},
+      {"no palette", palette(0, shapes(1)), 1},
+      {"24-bit, stray byte behind the depth", stray, 2},
+  };
+  for (const layoutcase& c : cases) {
+    put("pic0.bmp", c.bytes);
+    progresult r = run({"pic", "out.anm"});
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
+    EXPECT_EQ(r.out.find("Picture data ends early."), std::string::npos) << c.what << r.out;
+    EXPECT_EQ(out("out.anm"), model_file({model_of(shapes(c.phase), true)}, 0, 0)) << c.what;
+  }
+}
+
 TEST_F(VolpProgTest, BadCommandLines) {
   put("pic0.pcx", pcx_make(shapes(0)));
   struct badcase {

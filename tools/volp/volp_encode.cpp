@@ -153,7 +153,7 @@ int volp_loadbmp(const char* path, uint8_t* frame) {
     got = fread(hdr, 1, sizeof hdr, f);
     img_fclose(f);
   }
-  uint32_t depth = volp_le16(hdr + 28);
+  uint32_t depth = hdr[28];  // the reader takes the byte, not the word
   int32_t w = volp_le32(hdr + 18), h = volp_le32(hdr + 22);
   uint64_t pixels = w > 0 && h > 0 ? (uint64_t)w * (uint64_t)h : 0;
   volp_frameclear(frame);
@@ -171,7 +171,12 @@ int volp_loadbmp(const char* path, uint8_t* frame) {
     con_print("Unknown image format.\n");
     return 2;
   }
-  uint64_t need = r == 1 ? (uint64_t)kBmpHeader + 3 * pixels : (uint64_t)kBmpPalette8 + pixels;
+  // The pixels start at the header's data offset, as the reader takes it: one
+  // pointing into the header means the library's own layout.
+  uint64_t offset = (uint32_t)volp_le32(hdr + 10);
+  if (offset < 14 + (uint64_t)(uint32_t)volp_le32(hdr + 14))
+    offset = r == 1 ? (uint64_t)kBmpHeader : (uint64_t)kBmpPalette8;
+  uint64_t need = offset + (r == 1 ? 3 : 1) * pixels;
   int shortfile = (uint64_t)qfilesize(path) < need;
   if (shortfile) con_print("Picture data ends early.\n");
   volp_framemark((size_t)imgsize.w * (size_t)imgsize.h);
