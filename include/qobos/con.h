@@ -23,6 +23,8 @@ void con_reset();
 
 // Print routine. Result: 0 (callers ignore it).
 int con_print(const char* text);
+// con_print of a formatted text, cut to kConLineBuffer - 1 bytes.
+int con_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void con_putch(int c);
 void con_putc(int c);
 // Writes the text on the text screen; result: the text's length.

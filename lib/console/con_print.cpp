@@ -1,4 +1,5 @@
 // Console print routine: refresh pacing, "(logto)"/"(logtomsb)" routing, the print guard.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -167,4 +168,13 @@ void con_typefile(const char* path) {
   int c;
   while ((c = std::fgetc(f)) != EOF) cio_putch(c);
   qtfclose(f);
+}
+
+int con_printf(const char* fmt, ...) {
+  char line[kConLineBuffer];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(line, sizeof line, fmt, ap);
+  va_end(ap);
+  return con_print(line);
 }

@@ -27,16 +27,6 @@ static const char* kTrashMsb = "c:\\trashcan\\qobos.msb";
 
 static const char* text_or_undefined(const char* s) { return (s && *s) ? s : "(undefined)"; }
 
-static int sys_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-static int sys_printf(const char* fmt, ...) {
-  char line[kSysLine];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(line, sizeof line, fmt, ap);
-  va_end(ap);
-  return con_print(line);
-}
-
 static const char* cfg_path() { return qob_converter() ? "c:\\qobos.cfg" : "c:/qobos.cfg"; }
 
 static void remove_file(const char* path) {
@@ -131,7 +121,7 @@ int qobapp_appcfg_write() {
 int qobapp_dumpfile(const char* path) {
   FILE* f = qtfopen(path, "rb");
   if (!f) return 1;
-  sys_printf("Decimal dump of file \"%s\":\n", path);
+  con_printf("Decimal dump of file \"%s\":\n", path);
   char piece[kDumpWord];
   int c = fgetc(f);
   while (c != EOF) {
@@ -148,7 +138,7 @@ int qobapp_dumpfile(const char* path) {
       c = fgetc(f);
     }
     piece[n] = 0;
-    sys_printf("%s>", piece);
+    con_printf("%s>", piece);
   }
   qtfclose(f);
   con_print("\n*End of dump*\n");
@@ -203,25 +193,25 @@ static void version_report(char** argv) {
   char flags[kSysLine];
   flags_line(flags, sizeof flags);
 
-  sys_printf("QOBOS version %1.4f, (C) 1999 %s\n", qobapp_libversion(), author);
-  sys_printf("Application name: \"%s\"\nVersion %s\n", text_or_undefined(ai->name), version);
-  sys_printf("Copyright (C) %s\n", author);
-  sys_printf("Application main file: %s, size: %u kilobytes.\n", prog,
+  con_printf("QOBOS version %1.4f, (C) 1999 %s\n", qobapp_libversion(), author);
+  con_printf("Application name: \"%s\"\nVersion %s\n", text_or_undefined(ai->name), version);
+  con_printf("Copyright (C) %s\n", author);
+  con_printf("Application main file: %s, size: %u kilobytes.\n", prog,
              static_cast<unsigned>(qfilesize(prog) / 1024));
-  sys_printf("%s\n", flags);
-  sys_printf("Application description: %s\n", text_or_undefined(ai->description));
-  sys_printf("Application usage: %s\n", text_or_undefined(ai->usage));
-  sys_printf("Maximum size of video buffer: %u kilobytes.\n", kVideoBufferKb);
-  sys_printf("Remaining virtual memory = %u MB(s).\n", qobapp_memlargest() >> 20);
-  sys_printf("Remaining physical memory = %u MB(s).\n", qobapp_memfree() >> 20);
-  sys_printf("AofmAtStartUp = %u MB(s).\n", memfig.AofmAtStartUp >> 20);
+  con_printf("%s\n", flags);
+  con_printf("Application description: %s\n", text_or_undefined(ai->description));
+  con_printf("Application usage: %s\n", text_or_undefined(ai->usage));
+  con_printf("Maximum size of video buffer: %u kilobytes.\n", kVideoBufferKb);
+  con_printf("Remaining virtual memory = %u MB(s).\n", qobapp_memlargest() >> 20);
+  con_printf("Remaining physical memory = %u MB(s).\n", qobapp_memfree() >> 20);
+  con_printf("AofmAtStartUp = %u MB(s).\n", memfig.AofmAtStartUp >> 20);
   con_print("If you would like to get some help about Internal System Commands then\n");
   con_print("simple write \"systemhelp?\" or either \"syshelp?\" after program name.\n");
   con_print("Remember: To emergency exit hold down LSHIFT+RSHIFT+DEL or either CTRL+ALT+DEL.\n");
   con_print("\"c:\\qobos.cfg\", QOBOS system configuration file ");
   if (qexist(cfg_path())) {
     con_print("exist, ");
-    sys_printf("size=%u bytes.\n", static_cast<unsigned>(qfilesize(cfg_path())));
+    con_printf("size=%u bytes.\n", static_cast<unsigned>(qfilesize(cfg_path())));
   } else {
     con_print("doesn't exist.\n");
   }
@@ -234,9 +224,9 @@ static void version_report(char** argv) {
   } else {
     con_print("Configuration state [OK].\n");
   }
-  sys_printf("You are currently using drive %c:\n", 'A' + dos_getdrive() - 1);
-  sys_printf("qobkeyb.state=%u.\n", static_cast<unsigned>(qobkeyb.state));
-  if (!qob_converter()) sys_printf("fchksum32(argv[0])=0x%1.8x\n", fchksum32(prog));
+  con_printf("You are currently using drive %c:\n", 'A' + dos_getdrive() - 1);
+  con_printf("qobkeyb.state=%u.\n", static_cast<unsigned>(qobkeyb.state));
+  if (!qob_converter()) con_printf("fchksum32(argv[0])=0x%1.8x\n", fchksum32(prog));
 }
 
 // Both passes are bounded by the block that was allocated.
@@ -298,16 +288,16 @@ static void cmd_config(int argc, char** argv) {
   for (int k = 0; k < count; k++) {
     const char* w = argv[k + 2] ? argv[k + 2] : "";
     if (strlen(w) > kNumberWord || number_parse(w, &values[k]) != 0) {
-      sys_printf("config?: \"%s\" is not a number, nothing was configured.\n", w);
+      con_printf("config?: \"%s\" is not a number, nothing was configured.\n", w);
       con_presskey();
       return;
     }
   }
   for (int k = 0; k < count; k++) appcfg.table[k] = static_cast<uint8_t>(values[k] & 0xFF);
   if (qobapp_appcfg_write() == 0)
-    sys_printf("Application successfully configured (%s).\n", appcfg.name);
+    con_printf("Application successfully configured (%s).\n", appcfg.name);
   else
-    sys_printf("config?: Couldn't write the configuration file (%s).\n", appcfg.name);
+    con_printf("config?: Couldn't write the configuration file (%s).\n", appcfg.name);
   con_presskey();
 }
 

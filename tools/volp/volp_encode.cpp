@@ -30,16 +30,6 @@ static const uint8_t kVolpDither[16] = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0
 // the frame buffer carries that much more, kept zero.
 constexpr int32_t kVolpFrameSlack = 1024;
 
-static void volp_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-static void volp_printf(const char* fmt, ...) {
-  char line[kConLineBuffer];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(line, sizeof line, fmt, ap);
-  va_end(ap);
-  con_print(line);
-}
-
 static const char* const kVolpPcxNames[kVolpStyles] = {"%s%u.pcx", "%s%1.4u.pcx", "%s%1.3u.pcx",
                                                        "%s%1.2u.pcx", "%s%1.1u.pcx"};
 static const char* const kVolpBmpNames[kVolpStyles] = {"%s%u.bmp", "%s%1.4u.bmp", "%s%1.3u.bmp",
@@ -124,7 +114,7 @@ int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
     return 1;
   }
   if (r == 2) {
-    volp_printf("Picture larger than %d pixels, frame skipped.\n", (int)kVolpFrameBuf);
+    con_printf("Picture larger than %d pixels, frame skipped.\n", (int)kVolpFrameBuf);
     return 3;
   }
   if (r != 0) {
@@ -164,7 +154,7 @@ int volp_loadbmp(const char* path, uint8_t* frame) {
   }
   if (r == 4 && got == sizeof hdr && w <= 65535 && h <= 65535 &&
       pixels > (uint64_t)kVolpFrameBuf) {
-    volp_printf("Picture larger than %d pixels, frame skipped.\n", (int)kVolpFrameBuf);
+    con_printf("Picture larger than %d pixels, frame skipped.\n", (int)kVolpFrameBuf);
     return 3;
   }
   if (r == 3 || r == 4 || (r == 1 && depth != 24)) {
@@ -300,7 +290,7 @@ int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_
     volpstate.framedirty = 65536;
     out = dos_fopen(outpath, "wb");
     if (!out) {
-      volp_printf("Cannot create output file %s.\n", outpath);
+      con_printf("Cannot create output file %s.\n", outpath);
       result = 1;
     }
   }
@@ -316,7 +306,7 @@ int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_
         break;
       }
       if (!qexist(name)) break;
-      volp_printf("%s [add]\n", name);
+      con_printf("%s [add]\n", name);
       int r = kind == kVolpKindBmp ? volp_loadbmp(name, frame) : volp_loadpcx(name, frame, 0);
       if (r != 0) damaged = 1;
       if (r != 0 && r != 4) continue;
@@ -326,7 +316,7 @@ int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_
       volp_makeframe(frame, dither, bitmap, cur);
       int32_t len = volp_codeframe(prev, cur, force, code);
       if (fwrite(code, 1, (size_t)len, out) != (size_t)len) {
-        volp_printf("Cannot write output file %s.\n", outpath);
+        con_printf("Cannot write output file %s.\n", outpath);
         result = 1;
         break;
       }
@@ -336,18 +326,18 @@ int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_
     if (result == 0 && n <= kVolpLastFrame && n < INT32_MAX &&
         volp_framename(name, sizeof name, kind, style, prefix, n + 1) == 0 && qexist(name)) {
       volp_framename(name, sizeof name, kind, style, prefix, n);
-      volp_printf("%s is missing: the series ends before it.\n", name);
+      con_printf("%s is missing: the series ends before it.\n", name);
       damaged = 1;
     }
     if (result == 0 && damaged) result = 4;
     fputc(kVolpMark, out);
     fputc(kVolpMark, out);
     if (ferror(out) && (result == 0 || result == 4)) {
-      volp_printf("Cannot write output file %s.\n", outpath);
+      con_printf("Cannot write output file %s.\n", outpath);
       result = 1;
     }
     if (fclose(out) != 0 && (result == 0 || result == 4)) {
-      volp_printf("Cannot write output file %s.\n", outpath);
+      con_printf("Cannot write output file %s.\n", outpath);
       result = 1;
     }
   }

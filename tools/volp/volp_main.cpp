@@ -32,16 +32,6 @@ static void volp_note(volpopts_rec* o, const char* fmt, ...) {
   va_end(ap);
 }
 
-static void volp_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-static void volp_printf(const char* fmt, ...) {
-  char line[kConLineBuffer];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(line, sizeof line, fmt, ap);
-  va_end(ap);
-  con_print(line);
-}
-
 // Reads a number as "%u" (or "%x") would, skipping the blanked option letters.
 // 1 read; 0 no number there (the value is left as it was).
 static int volp_readnum(const char* s, int base, int32_t* value) {
@@ -140,7 +130,7 @@ int volp_main(int argc, char** argv) {
   gl_setmode(3);
   twin_frame(4, 1, 76, 4, 0, "", 1);
   con_window(4, 1, 74, 2);
-  volp_printf("VOLP ** Creating animation file from PCX/BMP file(s) ** Options: MAXI = %u, "
+  con_printf("VOLP ** Creating animation file from PCX/BMP file(s) ** Options: MAXI = %u, "
               "DITHER = %u.",
               (unsigned)o.maxi, (unsigned)o.dither);
   twin_frame(4, 6, 76, 23, 1, "", 1);
@@ -148,7 +138,7 @@ int volp_main(int argc, char** argv) {
   if (o.notes[0]) con_print(o.notes);
 
   if (status == 0 && (o.style < 0 || o.style >= kVolpStyles)) {
-    volp_printf("Name style %u is not known: use 0 to 4.\n", (unsigned)o.style);
+    con_printf("Name style %u is not known: use 0 to 4.\n", (unsigned)o.style);
     status = 3;
   }
   if (status == 0) {
@@ -162,12 +152,12 @@ int volp_main(int argc, char** argv) {
     char name[kVolpMaxPath + 1];
     int kind = 0;
     volp_framename(name, sizeof name, kVolpKindPcx, o.style, argv[1], o.begin);
-    volp_printf("%s [check]\n", name);
+    con_printf("%s [check]\n", name);
     if (qexist(name)) {
       kind = kVolpKindPcx;
     } else {
       volp_framename(name, sizeof name, kVolpKindBmp, o.style, argv[1], o.begin);
-      volp_printf("%s [check]\n", name);
+      con_printf("%s [check]\n", name);
       if (qexist(name)) kind = kVolpKindBmp;
     }
     if (kind) {
@@ -185,7 +175,7 @@ int volp_main(int argc, char** argv) {
   unsigned long size = (unsigned long)qfilesize(argv[2]);
   txt_cutext(argv[2]);
   con_print("** Result **\n");
-  volp_printf("File: %s, size=%lu bytes, %lu kb, %lu blocks.\n", argv[2], size, size / 1024,
+  con_printf("File: %s, size=%lu bytes, %lu kb, %lu blocks.\n", argv[2], size, size / 1024,
               size / 256);
   con_presskey();
   gl_setmode(3);
