@@ -163,6 +163,19 @@ static void qobapp_textmode3() {
   }
 }
 
+// The start-up steps both profiles share, from the memory figure to the drivers.
+static void qobapp_bringup(char** argv) {
+  memfig.AofmAtStartUp = qobapp_memfree();
+  qobapp_startvalues(argv);
+  qobapp_defaultcfg();
+  qobapp_readcfg();
+  if (glvideo.mode != 3) gl_setmode(7);
+  cio_clrscr();
+  conflags.echo = 0;
+  twin_define(1, 1, 80, 25, 60);
+  qobapp_drivers_on();
+}
+
 static int qobapp_main_standard(int argc, char** argv) {
   qobapp_resetglobals();
   if (!qobapp_atexit_registered) {
@@ -174,15 +187,7 @@ static int qobapp_main_standard(int argc, char** argv) {
     printf("You are already running QOBOS.\n");
     return 0;
   }
-  memfig.AofmAtStartUp = qobapp_memfree();
-  qobapp_startvalues(argv);
-  qobapp_defaultcfg();
-  qobapp_readcfg();
-  if (glvideo.mode != 3) gl_setmode(7);
-  cio_clrscr();
-  conflags.echo = 0;
-  twin_define(1, 1, 80, 25, 60);
-  qobapp_drivers_on();
+  qobapp_bringup(argv);
   qobapp_syscmd(argc, argv);
   if (sysflags.handled) return 0;
   if (argc > 2) return qobapp_runentry(argc, argv);
@@ -196,15 +201,7 @@ static int qobapp_main_converter(int argc, char** argv) {
     printf("You are already running QOBOS.\n");
     return 0;
   }
-  memfig.AofmAtStartUp = qobapp_memfree();
-  qobapp_startvalues(argv);
-  qobapp_defaultcfg();
-  qobapp_readcfg();
-  if (glvideo.mode != 3) gl_setmode(7);
-  cio_clrscr();
-  conflags.echo = 0;
-  twin_define(1, 1, 80, 25, 60);
-  qobapp_drivers_on();
+  qobapp_bringup(argv);
   con_gfxconsole_on();
   win_opendefault("stdout");
   qobapp_syscmd(argc, argv);
