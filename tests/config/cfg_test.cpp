@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "progrun.h"
 #include "qobos.h"
+#include "dosfiles.h"
 #include "qobtest.h"
 
 namespace {
@@ -17,12 +18,7 @@ class CfgTest : public QobTest {
     QobTest::TearDown();
   }
   // Writes bytes to a DOS path through the platform's mapping.
-  static void put(const char* dospath, const std::string& bytes) {
-    FILE* f = dos_fopen(dospath, "wb");
-    ASSERT_NE(f, nullptr) << dospath;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
+  static void put(const char* dospath, const std::string& bytes) { dosfile_put(dospath, bytes); }
   static std::string msb() {
     FILE* f = dos_fopen("c:/qobos.msb", "rb");
     std::string s;

@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "platform_test.h"
 #include "qobos.h"
+#include "dosfiles.h"
 #include "qobtest.h"
 
 namespace {
@@ -16,12 +17,7 @@ class QfileTest : public QobTest {
     qobsys.build = kBuildStandard;
     QobTest::TearDown();
   }
-  static void put(const char* dospath, const std::string& bytes) {
-    FILE* f = dos_fopen(dospath, "wb");
-    ASSERT_NE(f, nullptr) << dospath;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
+  static void put(const char* dospath, const std::string& bytes) { dosfile_put(dospath, bytes); }
   // con_print's text, taken through its "(logto)" routing.
   void capture() {
     sysflags.logtofile = tmpfile();
@@ -39,15 +35,7 @@ class QfileTest : public QobTest {
     fclose(f);
     return s;
   }
-  static std::string get(const char* dospath) {
-    FILE* f = dos_fopen(dospath, "rb");
-    if (!f) return "<missing>";
-    std::string s;
-    int c;
-    while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
-    fclose(f);
-    return s;
-  }
+  static std::string get(const char* dospath) { return dosfile_get(dospath); }
 };
 
 TEST_F(QfileTest, FiveThousandTrackedOpensPerRun) {

@@ -9,6 +9,7 @@
 #include "platform_test.h"
 #include "progrun.h"
 #include "qobos.h"
+#include "dosfiles.h"
 #include "qobtest.h"
 
 namespace {
@@ -35,21 +36,8 @@ class StartcfgTest : public QobTest {
     qobsys.build = kBuildStandard;
     QobTest::TearDown();
   }
-  static void put(const char* dospath, const std::string& bytes) {
-    FILE* f = dos_fopen(dospath, "wb");
-    ASSERT_NE(f, nullptr) << dospath;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
-  static std::string get(const char* dospath) {
-    FILE* f = dos_fopen(dospath, "rb");
-    if (!f) return "<missing>";
-    std::string s;
-    int c;
-    while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
-    fclose(f);
-    return s;
-  }
+  static void put(const char* dospath, const std::string& bytes) { dosfile_put(dospath, bytes); }
+  static std::string get(const char* dospath) { return dosfile_get(dospath); }
   static int count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
