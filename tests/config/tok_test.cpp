@@ -9,16 +9,10 @@
 #include "platform.h"
 #include "platform_test.h"
 #include "qobos.h"
+#include "dosfiles.h"
 #include "qobtest.h"
 
 namespace {
-
-FILE* stream_of(const std::string& bytes) {
-  FILE* f = tmpfile();
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  rewind(f);
-  return f;
-}
 
 std::string rest_of(FILE* f) {
   std::string s;

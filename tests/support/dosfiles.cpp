@@ -1,4 +1,4 @@
-// Whole files at DOS paths, through the platform's path mapping, for unit tests.
+// Whole files at DOS paths and temporary streams, for unit tests.
 #include "dosfiles.h"
 
 #include <gtest/gtest.h>
@@ -22,4 +22,11 @@ std::string dosfile_get(const char* dospath) {
   while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
   fclose(f);
   return s;
+}
+
+FILE* stream_of(const std::string& bytes) {
+  FILE* f = tmpfile();
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  rewind(f);
+  return f;
 }

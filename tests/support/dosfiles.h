@@ -1,8 +1,12 @@
-// Whole files at DOS paths, through the platform's path mapping, for unit tests.
+// Whole files at DOS paths and temporary streams, for unit tests.
 #pragma once
+#include <cstdio>
 #include <string>
 
 // Writes bytes to a DOS path; a file that cannot be made is a test failure.
 void dosfile_put(const char* dospath, const std::string& bytes);
 // A DOS path's bytes, or "<missing>" when it cannot be opened.
 std::string dosfile_get(const char* dospath);
+
+// A temporary stream holding bytes, positioned at its start.
+FILE* stream_of(const std::string& bytes);
