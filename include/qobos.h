@@ -19,6 +19,8 @@
 #include "qobos/imgrd.h"
 #include "qobos/img.h"
 #include "qobos/pcx.h"
+#include "qobos/cmp.h"
+#include "qobos/blk.h"
 #include "qobos/bmp.h"
 #include "qobos/raw.h"
 #include "qobos/cfg.h"

@@ -25,4 +25,5 @@ void qobos_reset_all() {
   c64_reset();
   pcx_reset();
   bmp_reset();
+  cmp_reset();
 }
