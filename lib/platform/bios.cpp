@@ -10,18 +10,6 @@
 constexpr uint32_t kBiosTicksPerDay = 0x1800B0;
 constexpr uint32_t kBiosMonoText = 0xB0000;
 
-struct bios_vesamode {
-  int mode, width, height, bpp;
-};
-// The VESA modes the library names, with the geometry the card gives them.
-static const bios_vesamode kBiosVesaModes[] = {
-    {0x100, 640, 400, 8},   {0x101, 640, 480, 8},   {0x103, 800, 600, 8},  {0x105, 1024, 768, 8},
-    {0x107, 1280, 1024, 8}, {0x10F, 320, 200, 32},  {0x110, 640, 480, 15}, {0x111, 640, 480, 16},
-    {0x112, 640, 480, 32},  {0x114, 800, 600, 16},  {0x115, 800, 600, 32}, {0x117, 1024, 768, 16},
-    {0x118, 1024, 768, 32}, {0x120, 1600, 1200, 8}, {0x131, 320, 240, 8},  {0x141, 400, 300, 8},
-    {0x144, 400, 300, 32},  {0x151, 512, 384, 8},   {0x154, 512, 384, 32},
-};
-
 struct biosrec {
   pc_videomode video;
   int page = 0;
@@ -40,7 +28,41 @@ struct biosrec {
 };
 static biosrec biosst;
 
-void bios_reset() { biosst = {}; }
+// Every real-mode interrupt call, as the caller's registers were: a ring of the latest.
+struct bioslogrec {
+  std::array<pc_bioscall, kPcBiosLogSize> ring{};
+  int start = 0;
+  int count = 0;
+};
+static bioslogrec bioslog;
+
+void bios_reset() {
+  biosst = {};
+  bioslog.start = bioslog.count = 0;
+}
+
+static void bios_log(int intno, const pc_regs* r) {
+  bioslog.ring[(bioslog.start + bioslog.count) % kPcBiosLogSize] = {intno, r->eax, r->ebx, r->ecx, r->edx};
+  if (bioslog.count < kPcBiosLogSize)
+    bioslog.count++;
+  else
+    bioslog.start = (bioslog.start + 1) % kPcBiosLogSize;
+}
+
+std::vector<pc_bioscall> pc_bioslog() {
+  std::vector<pc_bioscall> v;
+  for (int i = 0; i < bioslog.count; i++) v.push_back(bioslog.ring[(bioslog.start + i) % kPcBiosLogSize]);
+  return v;
+}
+
+std::vector<pc_bioscall> pc_bioslog_ax(int intno, uint16_t ax) {
+  std::vector<pc_bioscall> v;
+  for (const pc_bioscall& c : pc_bioslog())
+    if (c.intno == intno && (c.eax & 0xFFFF) == ax) v.push_back(c);
+  return v;
+}
+
+void pc_bioslog_clear() { bioslog.start = bioslog.count = 0; }
 
 static inline uint8_t lo(uint32_t v) { return static_cast<uint8_t>(v & 0xFF); }
 static inline uint8_t hi(uint32_t v) { return static_cast<uint8_t>((v >> 8) & 0xFF); }
@@ -110,123 +132,75 @@ void pc_display_start(int* x, int* y) {
   *y = biosst.starty;
 }
 
-// ---------------------------------------------------------------- palette
-
-static void bios_default_palette() {
-  static const uint8_t ega[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                     {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
-  for (int i = 0; i < 256; i++) {
-    uint8_t r, g, b;
-    if (i < 16) {
-      r = ega[i][0], g = ega[i][1], b = ega[i][2];
-    } else if (i < 32) {
-      r = g = b = static_cast<uint8_t>((i - 16) * 63 / 15);
-    } else {
-      int k = (i - 32) % 216;
-      r = static_cast<uint8_t>(k / 36 * 63 / 5), g = static_cast<uint8_t>(k / 6 % 6 * 63 / 5),
-      b = static_cast<uint8_t>(k % 6 * 63 / 5);
-    }
-    pcm.vga.dac[i * 3] = r, pcm.vga.dac[i * 3 + 1] = g, pcm.vga.dac[i * 3 + 2] = b;
-  }
-}
-
 // ---------------------------------------------------------------- INT 10h
 
-static void bios_mode_common(bool keep) {
+// Every mode set: page 0, cursors home, display start 0, window A on bank 0 and
+// the card's own palette. Unless the caller keeps memory (bit 7 of the BIOS
+// mode, bit 15 of the VESA mode), video memory and the text pages are cleared.
+static int bios_setmode(int mode, bool keep) {
+  pc_videomode v;
+  if (!pc_vga_modeinfo(mode, &v)) return -1;
+  biosst.video = v;
   biosst.page = 0;
   biosst.curcol.fill(0);
   biosst.currow.fill(0);
   biosst.startx = biosst.starty = 0;
   biosst.cursorshape = 0x0607;
   pcm.vga.bank = 0;
-  bios_default_palette();
-  if (!keep && biosst.video.text) {
-    uint8_t* ram = pc_mem_ram();
-    uint32_t base = bios_textbase(), end = base == kBiosMonoText ? base + 4096 : base + kPcTextMemSize;
-    for (uint32_t a = base; a < end; a += 2) ram[a] = ' ', ram[a + 1] = 7;
+  pc_vga_default_palette();
+  if (!keep) {
+    memset(pc_mem_video(), 0, kPcVideoMemSize);
+    if (v.text) {
+      uint8_t* ram = pc_mem_ram();
+      uint32_t base = bios_textbase(), end = base == kBiosMonoText ? base + 4096 : base + kPcTextMemSize;
+      for (uint32_t a = base; a < end; a += 2) ram[a] = ' ', ram[a + 1] = 7;
+    }
   }
   pcm.host.textdirty = true;
-}
-
-// 0 set; -1 a mode this adapter does not have (nothing changes).
-static int bios_setmode(int mode, bool keep) {
-  pc_videomode v;
-  switch (mode) {
-    case 3:
-      v = {3, 1, 80, 25, 4};
-      break;
-    case 7:
-      v = {7, 1, 80, 25, 1};
-      break;
-    case 0x40:
-      v = {0x40, 1, 80, 50, 4};
-      break;
-    case 0x13:
-      v = {0x13, 0, 320, 200, 8};
-      break;
-    default:
-      return -1;
-  }
-  biosst.video = v;
-  if (!keep && mode == 0x13) memset(pc_mem_video(), 0, kPcVideoWindowSize);
-  bios_mode_common(keep);
   return 0;
 }
 
-static int bios_setvesamode(int bx) {
-  int mode = bx & 0x1FF;
-  bool keep = (bx & 0x8000) != 0;
-  if (mode < 0x100) return bios_setmode(mode, keep);
-  for (const bios_vesamode& m : kBiosVesaModes)
-    if (m.mode == mode) {
-      biosst.video = {m.mode, 0, m.width, m.height, m.bpp};
-      if (!keep) memset(pc_mem_video(), 0, kPcVideoMemSize);
-      bios_mode_common(true);
-      return 0;
+// VESA functions (AH = 4Fh): AX = 004Fh done, 014Fh refused.
+static void bios_vesa(pc_regs* r) {
+  int ok = 0;
+  switch (lo(r->eax)) {
+    case 0x02: {
+      // VESA numbers below 100h are the BIOS modes.
+      int bx = static_cast<int>(r->ebx & 0xFFFF);
+      ok = bios_setmode(bx & 0x1FF, (bx & 0x8000) != 0) == 0;
+      break;
     }
-  return -1;
+    case 0x03:
+      setx(r->ebx, static_cast<uint16_t>(biosst.video.mode));
+      ok = 1;
+      break;
+    case 0x05:
+      if (hi(r->ebx) == 1) {
+        setx(r->edx, static_cast<uint16_t>(pcm.vga.bank));
+        ok = 1;
+      } else if ((r->edx & 0xFFFF) < kPcVideoMemSize / kPcVideoWindowSize) {
+        pcm.vga.bank = static_cast<int>(r->edx & 0xFFFF);
+        ok = 1;
+      }
+      break;
+    case 0x07:
+      if (lo(r->ebx) == 1) {
+        setx(r->ecx, static_cast<uint16_t>(biosst.startx));
+        setx(r->edx, static_cast<uint16_t>(biosst.starty));
+      } else {
+        biosst.startx = static_cast<int>(r->ecx & 0xFFFF);
+        biosst.starty = static_cast<int>(r->edx & 0xFFFF);
+      }
+      ok = 1;
+      break;
+    default:
+      break;
+  }
+  setx(r->eax, ok ? 0x004F : 0x014F);
 }
 
 static void bios_int10(pc_regs* r) {
   uint8_t ah = hi(r->eax), al = lo(r->eax);
-  uint16_t ax = static_cast<uint16_t>(r->eax & 0xFFFF);
-  if (ah == 0x4F) {
-    int ok = 0;
-    switch (al) {
-      case 0x02:
-        ok = bios_setvesamode(static_cast<int>(r->ebx & 0xFFFF)) == 0;
-        break;
-      case 0x03:
-        setx(r->ebx, static_cast<uint16_t>(biosst.video.mode));
-        ok = 1;
-        break;
-      case 0x05:
-        if (hi(r->ebx) == 1) {
-          setx(r->edx, static_cast<uint16_t>(pcm.vga.bank));
-          ok = 1;
-        } else if ((r->edx & 0xFFFF) < kPcVideoMemSize / kPcVideoWindowSize) {
-          pcm.vga.bank = static_cast<int>(r->edx & 0xFFFF);
-          ok = 1;
-        }
-        break;
-      case 0x07:
-        if (lo(r->ebx) == 1) {
-          setx(r->ecx, static_cast<uint16_t>(biosst.startx));
-          setx(r->edx, static_cast<uint16_t>(biosst.starty));
-        } else {
-          biosst.startx = static_cast<int>(r->ecx & 0xFFFF);
-          biosst.starty = static_cast<int>(r->edx & 0xFFFF);
-        }
-        ok = 1;
-        break;
-      default:
-        break;
-    }
-    setx(r->eax, ok ? 0x004F : 0x014F);
-    return;
-  }
   switch (ah) {
     case 0x00:
       bios_setmode(al & 0x7F, (al & 0x80) != 0);
@@ -258,9 +232,11 @@ static void bios_int10(pc_regs* r) {
       sethi(r->eax, static_cast<uint8_t>(biosst.video.text ? biosst.video.cols : 40));
       sethi(r->ebx, static_cast<uint8_t>(biosst.page));
       break;
-    default:
-      (void)ax;  // AX=1129h and the rest: accepted, nothing to do on this adapter
+    case 0x4F:
+      bios_vesa(r);
       break;
+    default:
+      break;  // AX=1129h and the rest: accepted, nothing to do on this adapter
   }
 }
 
@@ -277,6 +253,7 @@ int pc_bios_pushkey(uint16_t key) {
 int pc_bios_keywaiting() { return biosst.keycount > 0 ? 1 : 0; }
 
 static uint16_t bios_popkey() {
+  pc_screenshot_keytaken();
   uint16_t k = biosst.keys[biosst.keyhead];
   biosst.keyhead = (biosst.keyhead + 1) % kPcBiosKeyQueueSize;
   biosst.keycount--;
@@ -347,6 +324,7 @@ static void bios_int16(pc_regs* r) {
         break;
       }
       while (!biosst.keycount) {
+        pc_screenshot_keywait();
         pc_pump(3);
         if (!biosst.keycount) pc_idle();
       }
@@ -437,6 +415,7 @@ void pc_set_rtc(int year, int month, int day, int hour, int minute, int second) 
 int dpmi_realint(int intno, pc_regs* r) {
   pc_service();
   if (!r) return -1;
+  bios_log(intno, r);
   switch (intno) {
     case 0x10:
       pc_conout();
@@ -495,7 +474,7 @@ void bios_install_vectors() {
   pcm.irq.vec[9] = bios_irq_keyboard;
   pcm.irq.vec[11] = bios_irq_com2;
   pcm.irq.vec[12] = bios_irq_com1;
-  bios_default_palette();
+  pc_vga_default_palette();
 }
 
 int pc_kbd_hooked() { return pcm.irq.vec[9] != bios_irq_keyboard ? 1 : 0; }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc_internal.h"
 #include "platform.h"
 
 // Code page 850 (control codes as the PC shows them) in UTF-8.
@@ -52,6 +53,8 @@ static const char* const kCp850[256] = {
     "\xc2\xad", "\xc2\xb1", "\xe2\x80\x97", "\xc2\xbe", "\xc2\xb6", "\xc2\xa7", "\xc3\xb7", "\xc2\xb8",
     "\xc2\xb0", "\xc2\xa8", "\xc2\xb7", "\xc2\xb9", "\xc2\xb3", "\xc2\xb2", "\xe2\x96\xa0", "\xc2\xa0",
 };
+
+const char* pc_cp850_utf8(uint8_t c) { return kCp850[c]; }
 
 constexpr int kInBufSize = 4096;
 constexpr int kOutBufSize = 65536;
@@ -637,6 +640,7 @@ void host_term_start() {
     signal(SIGTSTP, ht_stop);
     signal(SIGWINCH, ht_winch);
   }
+  pc_screenshot_start();
   pc_set_input_pump(ht_pump);
   // Flushed standard output reaches the screen before the next console output.
   if (ht.capture) pc_set_conout_hook(ht_capture_show);
@@ -647,6 +651,7 @@ void host_term_start() {
 int host_term_echo() { return ht.started && !ht.out_tty ? 1 : 0; }
 
 void host_term_keywait() {
+  pc_screenshot_keywait();
   ht.keywait = true;
   pc_idle();
   ht.keywait = false;

@@ -58,8 +58,8 @@ struct pc_vgarec {
   uint8_t dacwrite = 0, dacwsub = 0, dacread = 0, dacrsub = 0;
   uint8_t crtcindex = 0;
   std::array<uint8_t, 32> crtc{};
-  bool retrace = false;
-  int bank = 0;  // VESA window A position, 64 KB units
+  int beamstep = 0;  // manual clock: the beam's step through the frame
+  int bank = 0;      // VESA window A position, 64 KB units
 };
 
 struct pc_irqrec {
@@ -110,6 +110,19 @@ void pc_clock_rebase();
 void pc_pump(int why);
 void pc_conout();  // the console-output hook, when set and not running
 void pc_event();
+
+// The VGA/VESA adapter (pc_vga.cpp).
+bool pc_vga_modeinfo(int mode, pc_videomode* out);  // false: no such mode on this card
+void pc_vga_default_palette();
+bool pc_vga_write(uint16_t port, uint8_t v);  // false: not a VGA port it answers
+bool pc_vga_read(uint16_t port, uint8_t* v);
+
+// Screenshots (screenshot.cpp): one pass of a key wait.
+void pc_screenshot_keywait();
+void pc_screenshot_keytaken();  // a key reached the program: the next wait is a new one
+
+// Code page 850 in UTF-8, one character (host_term.cpp).
+const char* pc_cp850_utf8(uint8_t c);
 
 // BIOS stand-ins (bios.cpp): power-on vectors and state.
 void bios_reset();

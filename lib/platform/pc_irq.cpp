@@ -68,6 +68,7 @@ static void pc_raise_due() {
   uint8_t busy = pcm.pic.irr | pcm.pic.isr;
   if (pcm.kbc.queue.count && !(busy & 2)) {
     pcm.kbc.latch = pc_q_pop(pcm.kbc.queue);
+    pc_screenshot_keytaken();
     pc_irq_request(1);
   }
   uint8_t sbit = static_cast<uint8_t>(1u << pcm.uart.irq);

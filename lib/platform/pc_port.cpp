@@ -1,4 +1,4 @@
-// Port dispatch and its log: interrupt controller, timer, keyboard controller, COM1, VGA.
+// Port dispatch and its log: interrupt controller, timer, keyboard controller, COM1; the VGA's are pc_vga's.
 #include <cstring>
 
 #include "pc_internal.h"
@@ -65,6 +65,7 @@ static void pc_pic_eoi() {
 }
 
 static void pc_port_write(uint16_t port, uint8_t v) {
+  if (pc_vga_write(port, v)) return;
   switch (port) {
     case 0x20:
       if (v == 0x20)
@@ -92,27 +93,6 @@ static void pc_port_write(uint16_t port, uint8_t v) {
         pc_clock_rebase();
       }
       return;
-    case 0x3C7:
-      pcm.vga.dacread = v;
-      pcm.vga.dacrsub = 0;
-      return;
-    case 0x3C8:
-      pcm.vga.dacwrite = v;
-      pcm.vga.dacwsub = 0;
-      return;
-    case 0x3C9:
-      pcm.vga.dac[pcm.vga.dacwrite * 3 + pcm.vga.dacwsub] = v & 0x3F;
-      if (++pcm.vga.dacwsub == 3) {
-        pcm.vga.dacwsub = 0;
-        pcm.vga.dacwrite++;
-      }
-      return;
-    case 0x3D4:
-      pcm.vga.crtcindex = v & 0x1F;
-      return;
-    case 0x3D5:
-      pcm.vga.crtc[pcm.vga.crtcindex] = v;
-      return;
     default:
       pcports.plain[port] = v;
       return;
@@ -120,6 +100,8 @@ static void pc_port_write(uint16_t port, uint8_t v) {
 }
 
 static uint8_t pc_port_read(uint16_t port) {
+  uint8_t vga = 0;
+  if (pc_vga_read(port, &vga)) return vga;
   switch (port) {
     case 0x20:
       return pcm.pic.readisr ? pcm.pic.isr : pcm.pic.irr;
@@ -135,27 +117,6 @@ static uint8_t pc_port_read(uint16_t port) {
       return pcm.uart.latch;
     case 0x3FD:
       return static_cast<uint8_t>(0x60 | ((pcm.pic.irr & (1u << pcm.uart.irq)) ? 1 : 0));
-    case 0x3C7:
-      return 0;  // DAC in write mode
-    case 0x3C8:
-      return pcm.vga.dacwrite;
-    case 0x3C9: {
-      uint8_t v = pcm.vga.dac[pcm.vga.dacread * 3 + pcm.vga.dacrsub];
-      if (++pcm.vga.dacrsub == 3) {
-        pcm.vga.dacrsub = 0;
-        pcm.vga.dacread++;
-      }
-      return v;
-    }
-    case 0x3D4:
-      return pcm.vga.crtcindex;
-    case 0x3D5:
-      return pcm.vga.crtc[pcm.vga.crtcindex];
-    case 0x3DA:
-      // Vertical retrace (bit 3) and display disable (bit 0) flip on every read,
-      // so a wait for either edge ends on the next read.
-      pcm.vga.retrace = !pcm.vga.retrace;
-      return pcm.vga.retrace ? 0x09 : 0x00;
     default:
       return pc_port_latches(port) ? pcports.plain[port] : 0xFF;
   }
@@ -188,9 +149,3 @@ uint16_t pc_inw(uint16_t port) {
   pc_portlog_add(port, v, false, 2);
   return v;
 }
-
-void pc_dac_get(int index, uint8_t rgb[3]) {
-  for (int k = 0; k < 3; k++) rgb[k] = pcm.vga.dac[(index & 0xFF) * 3 + k];
-}
-
-uint8_t pc_crtc_get(int reg) { return pcm.vga.crtc[reg & 0x1F]; }

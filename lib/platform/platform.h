@@ -18,7 +18,7 @@ constexpr uint32_t kPcVideoWindow = 0xA0000;
 constexpr uint32_t kPcVideoWindowSize = 0x10000;
 constexpr uint32_t kPcTextMem = 0xB8000;
 constexpr uint32_t kPcTextMemSize = 0x8000;
-constexpr uint32_t kPcVideoMemSize = 4u << 20;  // 64 banks of 64 KB
+constexpr uint32_t kPcVideoMemSize = 8u << 20;  // 128 banks of 64 KB: 1600 x 1200 at 4 bytes a pixel fits
 constexpr uint32_t kPcModelAddr = 0xFFFFE;
 
 // Byte access; a peek outside memory reads 0xFF, a poke there is refused (-1), else 0.
@@ -111,7 +111,8 @@ int dpmi_realint(int intno, pc_regs* r);
 
 // ---------------------------------------------------------------- BIOS (through dpmi_realint)
 // INT 10h: AH=00h set mode (AL: 3, 7, 0x13, 0x40 = 80x50 text; bit 7 keeps
-// memory), AH=02h cursor (BH page, DH row, DL column), AH=03h read cursor,
+// memory; a set clears video memory and the text pages, puts window A on bank 0,
+// the display start at 0 and loads the card's palette), AH=02h cursor (BH page, DH row, DL column), AH=03h read cursor,
 // AH=05h select page, AH=0Fh current mode, AX=1129h (accepted, does nothing),
 // AX=4F02h VESA set mode (BX mode; AX=004Fh done, 014Fh unknown mode),
 // 4F05h window A position (BH=0 set DX bank, BH=1 get), 4F07h display start
@@ -135,6 +136,22 @@ struct pc_videomode {
   int bpp = 4;    // graphics bits per pixel (text: 4)
 };
 pc_videomode pc_video_current();
+
+// The visible picture of a graphics mode as the monitor shows it: height rows of
+// width pixels, red, green, blue a byte each. At 8 bits a pixel through the DAC,
+// each 6-bit value v shown as (v << 2) | (v >> 4); at 15 and 16 bits from the
+// pixel's fields, at 32 bits from its blue, green, red bytes. It starts at the
+// display start (4F07h); a scan line is width pixels long; pixels past video
+// memory are black. 0 filled (*width, *height set); 1 a text mode, nothing
+// filled; 2 outsize is below width x height x 3 (*width, *height set).
+int pc_screen_rgb(uint8_t* out, size_t outsize, int* width, int* height);
+
+// Screenshots: with QOBOS_SCREENSHOT=DIR, DIR/screen-NNNN.png (graphics modes)
+// or DIR/screen-NNNN.txt (text modes: the shown page's rows in UTF-8, code page
+// 850, trailing blanks dropped) is written at the first pass of every key wait
+// and once at exit. Numbers count from 0001; a file that exists is never
+// overwritten (the next free number is taken). Programs call this once at start.
+void pc_screenshot_start();
 
 // ---------------------------------------------------------------- DOS files
 // DOS attribute bits.

@@ -59,6 +59,19 @@ std::vector<pc_portio> pc_portlog();
 std::vector<uint16_t> pc_portlog_writes(uint16_t port);
 void pc_portlog_clear();
 
+// ---------------------------------------------------------------- BIOS call log
+// Every real-mode interrupt call (dpmi_realint) with the registers it was given.
+struct pc_bioscall {
+  int intno;
+  uint32_t eax, ebx, ecx, edx;
+};
+constexpr int kPcBiosLogSize = 4096;
+// Oldest first, at most kPcBiosLogSize calls.
+std::vector<pc_bioscall> pc_bioslog();
+// Only the calls of one interrupt with one AX (4F05h: the window moves).
+std::vector<pc_bioscall> pc_bioslog_ax(int intno, uint16_t ax);
+void pc_bioslog_clear();
+
 // ---------------------------------------------------------------- memory and video read-back
 // Copies of memory and video memory, unchecked against the clock (no service).
 std::vector<uint8_t> pc_mem_read(uint32_t linear, uint32_t n);
@@ -69,6 +82,12 @@ uint8_t* pc_vram_mut();
 uint16_t pc_textcell(int page, int col, int row);
 // The row of page 0 as characters (attributes dropped), trailing blanks removed.
 std::string pc_textrow(int row);
+// The visible picture (pc_screen_rgb) as a vector; empty in a text mode.
+std::vector<uint8_t> pc_screen_picture(int* width, int* height);
+// Screenshots into dir from now on (nullptr or "" off), numbered from 0001 again.
+void pc_screenshot_dir(const char* dir);
+// One screenshot now: its number; 0 when off; -1 when it could not be written.
+int pc_screenshot_take();
 // VGA DAC entry (6-bit components), CRTC register, VESA window bank, display start.
 void pc_dac_get(int index, uint8_t rgb[3]);
 uint8_t pc_crtc_get(int reg);

@@ -1,4 +1,4 @@
-// Ports: timer divisor, VGA DAC and CRTC, retrace toggling, the port log ring, the BIOS services behind them.
+// Ports: timer divisor, VGA DAC and CRTC, the port log ring, the BIOS services behind them.
 #include <vector>
 
 #include "platform.h"
@@ -53,14 +53,6 @@ TEST_F(PcPort, CrtcWordWritesAreLoggedAsWords) {
   auto log = pc_portlog();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].width, 2);
-}
-
-TEST_F(PcPort, RetraceWaitsEnd) {
-  // Wait for the end of a retrace, then for the start of the next one.
-  int reads = 0;
-  while ((pc_inb(0x3DA) & 8) && reads < 10) reads++;
-  while (!(pc_inb(0x3DA) & 8) && reads < 10) reads++;
-  EXPECT_LT(reads, 10);
 }
 
 TEST_F(PcPort, LogKeepsTheLastAccessesInOrder) {

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "progrun.h"
+#include "shots.h"
 
 namespace {
 
@@ -431,6 +433,27 @@ TEST_F(ProgramsTest, DelmsbWithoutMessageFile) {
   EXPECT_NE(r.out.find("There is no QOBOS.MSB to move."), std::string::npos) << r.out;
   std::string dummy;
   EXPECT_FALSE(file_read(root + "/c/trashcan/qobos.msb", dummy));
+}
+
+TEST_F(ProgramsTest, ScreenshotAtTheKeyWaitAndAtExit) {
+  std::string shots = root + "/shots";
+  ASSERT_EQ(mkdir(shots.c_str(), 0755), 0);
+  progresult r = prog_run(QOBPROBE, {}, root, root, nullptr, {"QOBOS_SCREENSHOT=" + shots});
+  EXPECT_EQ(r.status, 0);
+  auto files = shot_files(shots);
+  ASSERT_EQ(files.size(), 2u) << r.err;
+  EXPECT_EQ(files[0], shots + "/screen-0001.txt");
+  std::string wait, last;
+  ASSERT_TRUE(file_read(files[0], wait));
+  EXPECT_NE(wait.find("Arguments required = 2"), std::string::npos) << wait;
+  EXPECT_NE(wait.find("Press any key to continue ..."), std::string::npos) << wait;
+  ASSERT_TRUE(file_read(files[1], last));
+  EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 25);
+  // A second run numbers on and keeps the first run's files.
+  prog_run(QOBPROBE, {}, root, root, nullptr, {"QOBOS_SCREENSHOT=" + shots});
+  files = shot_files(shots);
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[3], shots + "/screen-0004.txt");
 }
 
 }  // namespace
