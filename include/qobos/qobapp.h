@@ -3,57 +3,17 @@
 #include <cstdint>
 #include <cstdio>
 
-// Which library build a program links: the standard one (volp) or the converter one.
-enum qobbuild : int {
-  kBuildStandard = 0,   // library version 0.6205
-  kBuildConverter = 1,  // library version 0.6204
-};
-
-// Fixed information of one program; a missing text reads "(undefined)".
-struct appinfo {
-  const char* name;
-  double version;
-  const char* author;
-  const char* description;
-  const char* usage;
-  unsigned argsrequired;
-  const char* flags;  // flag words, each followed by ','
-  qobbuild build;
-};
-
-using qobapp_entryfn = int (*)(int argc, char** argv);
+#include "qobos/qobsys.h"
 
 // What every program defines: its information and the call of its entry function.
 extern const appinfo qob_appinfo;
 int qob_appmain(int argc, char** argv);
 
-// The build record: read from the program's appinfo once at start-up. Every
-// converter-build difference of the library branches on qobsys.build.
-struct qobsys_rec {
-  qobbuild build = kBuildStandard;
-  const appinfo* info = nullptr;    // nullptr: every text reads "(undefined)"
-  qobapp_entryfn entry = nullptr;
-  uint8_t shutdowndone = 0;         // set by the first qobapp_shutdown of a run
-};
-extern qobsys_rec qobsys;
-
-inline bool qob_converter() { return qobsys.build == kBuildConverter; }
 qobbuild qobapp_getbuild();
 // 0.6205, or 0.6204 in the converter build.
 double qobapp_libversion();
 // The program's appinfo, or a record of "(undefined)" texts when none is set.
 const appinfo* qobapp_info();
-
-// Command-line flags and the handled flag of a carried-out system command.
-struct sysflags_rec {
-  int32_t logtomsb = 0;        // "(logtomsb)" -> 255
-  int32_t fas = 0;             // "(fas)" -> 255
-  int32_t logto = 0;           // "(logto)" -> 255 while its file is open
-  FILE* logtofile = nullptr;   // the "(logto)" file
-  int32_t makingmovie = 0;     // "(makingmovie)" -> 1
-  int32_t handled = 0;         // 255 once a system command was carried out
-};
-extern sysflags_rec sysflags;
 
 // Memory figures in bytes.
 struct memfig_rec {

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "platform.h"
-#include "qobos/msb.h"
+#include "qobos/msb.h"  // up: records a missing group in the message file
 #include "qobos/qfile.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobsys.h"
 #include "qobos/tok.h"
 
 cfgstate_rec cfgstate;

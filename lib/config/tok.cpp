@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobapp.h"  // up: an over-long line ends the program
 
 // White space as the "%s" conversion knows it.
 static bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "platform.h"
-#include "qobos/con.h"
+#include "qobos/con.h"  // up: txt_printquoted prints through the console
 #include "qobos/qfile.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobsys.h"
 
 void txt_rtrim(char* text) {
   size_t n = strlen(text);

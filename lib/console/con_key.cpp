@@ -5,7 +5,7 @@
 #include "platform.h"
 #include "qobos/con.h"
 #include "qobos/kb.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobsys.h"
 
 static int sbyte(int v) { return static_cast<signed char>(v); }
 

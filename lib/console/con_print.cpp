@@ -7,11 +7,11 @@
 #include "host_term.h"
 #include "platform.h"
 #include "qobos/con.h"
-#include "qobos/gl.h"
+#include "qobos/gl.h"  // up: the print follows the video mode and refresh
 #include "qobos/kb.h"
-#include "qobos/msb.h"
+#include "qobos/msb.h"  // up: "(logtomsb)" copies the print into the message file
 #include "qobos/qfile.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobsys.h"
 #include "qobos/tm.h"
 
 conflags_rec conflags;

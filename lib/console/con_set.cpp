@@ -2,9 +2,9 @@
 #include "host_term.h"
 #include "platform.h"
 #include "qobos/con.h"
-#include "qobos/gl.h"
+#include "qobos/gl.h"  // up: the setters drive the graphics console
 #include "qobos/ms.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobsys.h"
 
 static bool textmode() { return glvideo.mode == 3; }
 

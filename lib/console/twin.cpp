@@ -5,7 +5,7 @@
 
 #include "platform.h"
 #include "qobos/con.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobsys.h"
 
 twintab_rec twintab;
 twincur_rec twincur;

@@ -6,11 +6,11 @@
 
 #include "host_term.h"
 #include "platform.h"
-#include "qobos/gl.h"
+#include "qobos/gl.h"  // up: hot keys switch modes and palettes
 #include "qobos/kb.h"
-#include "qobos/mptr.h"
+#include "qobos/mptr.h"  // up: a hot key toggles the pointer keypad
 #include "qobos/ms.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobapp.h"  // up: the emergency exit runs the shutdown
 #include "qobos/tm.h"
 
 hkstate_rec hkstate;

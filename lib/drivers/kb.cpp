@@ -6,9 +6,9 @@
 
 #include "host_term.h"
 #include "platform.h"
-#include "qobos/con.h"
-#include "qobos/msb.h"
-#include "qobos/qobapp.h"
+#include "qobos/con.h"  // up: without the driver keys come from the console
+#include "qobos/msb.h"  // up: the driver records its start and end
+#include "qobos/qobsys.h"
 #include "qobos/tm.h"
 
 qobkeyb_rec qobkeyb;

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "platform.h"
-#include "qobos/con.h"
-#include "qobos/msb.h"
+#include "qobos/con.h"  // up: the click wait refreshes the console
+#include "qobos/msb.h"  // up: the driver records its start and end
 
 qobmouse_rec qobmouse;
 

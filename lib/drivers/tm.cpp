@@ -5,10 +5,10 @@
 
 #include "host_term.h"
 #include "platform.h"
-#include "qobos/con.h"
-#include "qobos/gl.h"
-#include "qobos/msb.h"
-#include "qobos/qobapp.h"
+#include "qobos/con.h"  // up: the report and its key waits
+#include "qobos/gl.h"  // up: the report goes to the screen when the desktop is up
+#include "qobos/msb.h"  // up: the task master records its start and report
+#include "qobos/qobsys.h"
 
 tasktab_rec tasktab;
 copyjob_rec copyjob;

@@ -4,8 +4,8 @@
 #include <cinttypes>
 
 #include "platform.h"
-#include "qobos/con.h"
-#include "qobos/qobapp.h"
+#include "qobos/con.h"  // up: the handle report prints and waits for keys
+#include "qobos/qobsys.h"
 
 qobstdio_rec qobstdio;
 

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "platform.h"
-#include "qobos/con.h"
-#include "qobos/dlg.h"
+#include "qobos/con.h"  // up: the copy utilities print their progress
+#include "qobos/dlg.h"  // up: asks before overwriting a file
 #include "qobos/drv.h"
 #include "qobos/qfile.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobsys.h"
 
 // The converter build opens every utility's file through the tracked table.
 static FILE* fu_open(const char* path, const char* mode) {

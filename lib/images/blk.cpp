@@ -7,7 +7,7 @@
 #include "platform.h"
 #include "qobos/pcx.h"
 #include "qobos/qfile.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobsys.h"
 
 long blk_code(const uint8_t* b, size_t n, int threshold, std::vector<uint8_t>* out) {
   long sum = 0;

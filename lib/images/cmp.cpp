@@ -7,7 +7,7 @@
 #include "platform.h"
 #include "qobos/le.h"
 #include "qobos/qfile.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobsys.h"
 
 cmprec cmpstate;
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform.h"
-#include "qobos/gl.h"
+#include "qobos/gl.h"  // up: the filters work on the frame buffer
 #include "qobos/qfile.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobsys.h"
 
 uint8_t img_fill64k(uint8_t* buf, uint8_t value) {
   memset(buf, value, kImg64k);

@@ -24,7 +24,6 @@
 #include "qobos/win.h"
 #include "qobos/zone.h"
 
-qobsys_rec qobsys;
 memfig_rec memfig;
 appcfg_rec appcfg;
 

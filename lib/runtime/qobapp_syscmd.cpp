@@ -13,8 +13,6 @@
 #include "qobos/qobapp.h"
 #include "qobos/twin.h"
 
-sysflags_rec sysflags;
-
 constexpr int kSysLine = 1024;       // one formatted line of a report
 constexpr int kDumpWord = 256;       // a dumped word is printed in pieces of this size
 constexpr int kNumberWord = 32;      // longest word of the number file taken as a number
