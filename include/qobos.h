@@ -18,6 +18,8 @@
 #include "qobos/c64.h"
 #include "qobos/imgrd.h"
 #include "qobos/img.h"
+#include "qobos/pager.h"
+#include "qobos/scr.h"
 #include "qobos/pcx.h"
 #include "qobos/cmp.h"
 #include "qobos/blk.h"

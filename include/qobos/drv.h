@@ -1,6 +1,7 @@
 // Drive map from configuration group "drives": named folder and DLL drives.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 constexpr int kMaxDrives = 200;
 constexpr int kDrvPathSize = 256;
@@ -24,3 +25,20 @@ int drv_free(drvtab_rec* t);
 // 1 folder drive, 2 DLL drive; 0 with an empty out when the path or its
 // mapping does not fit (never a cut path).
 int drv_mappath(const char* in, char* out);
+
+// A file opened through the drive map (heap record, released by qfclose).
+struct qfile {
+  int32_t kind = 0;   // 1 a DOS file (plain or folder-drive path)
+  int32_t open = 0;
+  FILE* fp = nullptr;
+};
+// nullptr when the mapped path cannot be opened, or names a DLL-served drive.
+qfile* qfopen(const char* path, const char* mode);
+// Kind 1: closes the stream, frees the record, the close result; other kinds: 0.
+int qfclose(qfile* f);
+int qfeof(qfile* f);
+char* qfgets(char* buf, int size, qfile* f);
+int qfputs(const char* text, qfile* f);
+int qfgetc(qfile* f);
+int qfputc(int c, qfile* f);
+int qfseek(qfile* f, long offset, int origin);

@@ -328,6 +328,18 @@ int dos_chdir(const char* path) {
   return chdir(host) == 0 ? 0 : -1;
 }
 
+int dos_progdir(char* out, size_t outsize) {
+  char exe[kDosHostMax];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (!out || n <= 0) return -1;
+  exe[n] = 0;
+  char* slash = strrchr(exe, '/');
+  if (!slash) return -1;
+  *slash = 0;
+  int w = snprintf(out, outsize, "%s", exe[0] ? exe : "/");
+  return w < 0 || size_t(w) >= outsize ? -1 : 0;
+}
+
 int dos_getcwd(char* out, size_t outsize) {
   pc_service();
   char cwd[kDosHostMax], root[kDosHostMax], rootreal[kDosHostMax];

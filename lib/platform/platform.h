@@ -185,6 +185,9 @@ int dos_chdir(const char* path);
 // The current folder as a DOS path ("C:\\SUB" inside a drive's folder, else the
 // host path). 0 done; -1 does not fit.
 int dos_getcwd(char* out, size_t outsize);
+// The folder that holds the running program, as a host path (data files are
+// installed beside the programs). 0 done; -1 unknown or does not fit.
+int dos_progdir(char* out, size_t outsize);
 // Current drive, 1 = A: always 3 (C:).
 int dos_getdrive();
 // Size in bytes; -1 when the file cannot be found.

@@ -9,6 +9,7 @@
 #include "qobos/gl.h"
 #include "qobos/kb.h"
 #include "qobos/msb.h"
+#include "qobos/pager.h"
 #include "qobos/qfile.h"
 #include "qobos/qobapp.h"
 #include "qobos/twin.h"
@@ -339,8 +340,8 @@ void qobapp_syscmd_do(int argc, char** argv) {
   if (argc < 2 || !argv[1]) return;
   const char* cmd = argv[1];
   auto is = [cmd](const char* name) { return strcmp(cmd, name) == 0; };
-  // The picture views, "rmcaps?" and the help and pager commands are not part of
-  // this library yet: they fall through to the entry function.
+  // The picture views and "rmcaps?" are not part of this library yet: they fall
+  // through to the entry function.
   if (is("configure?") || is("config?")) {
     cmd_config(argc, argv);
   } else if (is("memorytest?")) {
@@ -351,6 +352,12 @@ void qobapp_syscmd_do(int argc, char** argv) {
     cmd_delmsb();
   } else if (is("memorytest2?")) {
     memory_test(qobapp_memlargest());
+  } else if (is("syshelp?") || is("systemhelp?")) {
+    VIEWDOCPAGE("vorna/allcmds.txt");
+  } else if (is("cat?")) {
+    if (argc > 2 && argv[2] && pager_type20(argv[2]) != 0) con_printf("cat?: Couldn't open %s.\n", argv[2]);
+  } else if (is("page?")) {
+    if (argc > 2 && argv[2]) VIEWDOCPAGE(argv[2]);
   } else if (is("version?") || is("copyright?") || is("ver?") || is("system?")) {
     version_report(argv);
     con_presskey();

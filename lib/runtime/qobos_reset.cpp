@@ -26,4 +26,5 @@ void qobos_reset_all() {
   pcx_reset();
   bmp_reset();
   cmp_reset();
+  scr_reset();
 }

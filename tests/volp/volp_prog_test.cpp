@@ -503,3 +503,39 @@ TEST_F(VolpProgTest, BundledSample) {
 }
 
 }  // namespace
+
+namespace {
+
+int count_of(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) n++;
+  return n;
+}
+
+// The help and pager commands end at the end of standard input and page as they should.
+TEST_F(VolpProgTest, HelpAndPagerCommands) {
+  std::string lines;
+  for (int i = 1; i <= 30; i++) lines += "line " + std::to_string(i) + "\r\n";
+  put("thirty.txt", lines);
+  progresult r = run({"cat?", "thirty.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_of(r.out, "Press any key to continue"), 2) << r.out;
+
+  r = run({"syshelp?"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_GE(count_of(r.out, "Press any key to continue"), 1) << r.out;
+  std::string msb;
+  ASSERT_TRUE(file_read(root + "/c/qobos.msb", msb));
+  EXPECT_NE(msb.find("vorna/allcmds.txt"), std::string::npos) << msb;
+
+  put("doc.txt", "a page\r\n");
+  r = run({"page?", "doc.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("Couldn't find"), std::string::npos) << r.out;
+  r = run({"page?", "nosuch.txt"});
+  EXPECT_NE(r.out.find("VIEWDOCPAGE: Couldn't find document anywhere(nosuch.txt)."), std::string::npos) << r.out;
+  r = run({"cat?", "nosuch.txt"});
+  EXPECT_NE(r.out.find("cat?: Couldn't open nosuch.txt."), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Pagers and the document viewer: direct console output, a page at a time.
+#include "qobos/pager.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform.h"
+#include "qobos/cfg.h"
+#include "qobos/con.h"
+#include "qobos/drv.h"
+#include "qobos/msb.h"
+#include "qobos/qfile.h"
+
+void pager_colourchar(int c) {
+  if (c == ' ') cio_textcolor(14);
+  else if (c == '/') cio_textcolor(7);
+}
+
+int pager_type(const char* path) {
+  cio_textcolor(0);
+  FILE* f = qtfopen(path, "rb");
+  if (!f) return 1;
+  int lines = 0;
+  cio_textcolor(14);
+  for (int c; (c = getc(f)) != EOF;) {
+    if (c == 13) {
+      cio_textcolor(14);
+      getc(f);  // the line feed of the pair
+      cio_cputs("\n\r");
+      if (++lines > kPagerLines - 1) {
+        cio_textcolor(0);
+        con_presskey_direct();
+        cio_textcolor(14);
+        lines = 0;
+      }
+      continue;
+    }
+    if (c < 32 || c > 126) {
+      cio_textcolor(4);
+      c = '.';
+    }
+    pager_colourchar(c);
+    cio_putch(tolower(static_cast<unsigned char>(c)));
+  }
+  qtfclose(f);
+  cio_textcolor(7);
+  cio_cputs("\n\r");
+  con_presskey_direct();
+  return 0;
+}
+
+int QOB_SHOW(int flag, const char* path) {
+  if (flag) {
+    const char* text = "QOB_SHOW: Unknown/Unsupported file format.\n";
+    con_print(text);
+    msb_write(text);
+    return 0;
+  }
+  return pager_type(path);
+}
+
+// The 20-line page loop of the plain pagers; next() gives a byte or EOF.
+template <typename Next, typename Stop>
+static void pager_pages(Next next, Stop stop, bool wait) {
+  int lines = 0;
+  for (;;) {
+    if (stop()) return;
+    int c = next();
+    if (c == EOF || c == 0) break;
+    cio_putch(c);
+    if (c == 13 && ++lines > kPagerLines20 - 1) {
+      lines = 0;
+      cio_cputs("\n\r");
+      if (wait) con_presskey();
+    }
+  }
+  if (lines > 1) {
+    cio_cputs("\n\r");
+    if (wait) con_presskey();
+  }
+}
+
+int pager_type20(const char* path) {
+  FILE* f = dos_fopen(path, "rb");
+  if (!f) return 1;
+  pager_pages([f] { return getc(f); }, [] { return false; }, true);
+  fclose(f);
+  return 0;
+}
+
+int pager_vtype(const char* path, int wait) {
+  qfile* f = qfopen(path, "rb");
+  if (!f) return 1;
+  pager_pages([f] { return qfeof(f) ? EOF : qfgetc(f); }, [] { return con_pollkey() == 27; }, wait != 0);
+  qfclose(f);
+  return 0;
+}
+
+int VIEWDOCPAGE(const char* page) {
+  char path[kDocPathSize];
+  const char* help = cfg_getpath("help");
+  snprintf(path, sizeof path, "%s/%s", help ? help : "", page);
+  msb_write("{Viewing document page:");
+  msb_write(path);
+  msb_write("}");
+  if (qexist(path)) return pager_type20(path);
+  snprintf(path, sizeof path, "./%s", page);
+  if (qexist(path)) return pager_type20(path);
+  // The documents that come with the programs are installed beside them.
+  char dir[kDocPathSize];
+  if (dos_progdir(dir, sizeof dir) == 0 && snprintf(path, sizeof path, "%s/%s", dir, page) < int(sizeof path) &&
+      qexist(path))
+    return pager_type20(path);
+  con_printf("VIEWDOCPAGE: Couldn't find document anywhere(%s).\n", page);
+  return 1;
+}
+
+void pager_filetoupper(const char* src, const char* dst) {
+  FILE* in = qtfopen(src, "rb");
+  if (!in) exit(1);
+  FILE* out = qtfopen(dst, "wb");
+  if (!out) {
+    qtfclose(in);
+    exit(2);
+  }
+  for (int c; (c = getc(in)) != EOF;) putc(toupper(static_cast<unsigned char>(c)), out);
+  qtfclose(in);
+  qtfclose(out);
+}

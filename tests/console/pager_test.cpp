@@ -1,0 +1,150 @@
+// Pagers and the document viewer on the text screen: pages, prompts, colours, search order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dosfiles.h"
+#include "platform.h"
+#include "platform_test.h"
+#include "progrun.h"
+#include "qobos/cfg.h"
+#include "qobos/pager.h"
+#include "qobtest.h"
+
+namespace {
+
+class PagerTest : public QobTest {
+ protected:
+  // Keys for the prompts; the pager's prompts take some, the rest stay queued.
+  void keys(int n) {
+    for (int i = 0; i < n; i++) pc_queue_key(uint16_t(0x1E61 + i));  // 'a', 'b', ...
+  }
+  int keys_left() {
+    int n = 0;
+    while (cio_kbhit()) {
+      cio_getch();
+      n++;
+    }
+    return n;
+  }
+  std::string lines(int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; i++) s += "line " + std::to_string(i) + "\r\n";
+    return s;
+  }
+  std::string msb() {
+    std::string s;
+    file_read(at("c/qobos.msb"), s);
+    return s;
+  }
+};
+
+TEST_F(PagerTest, Type20PagesTwentyLinesAtATime) {
+  struct {
+    const char* what;
+    std::string file;
+    int prompts;
+    std::string last;  // the text of the last line shown
+  } cases[] = {
+      {"30 lines: 20, prompt, 10, prompt", lines(1, 30), 2, "line 30"},
+      {"20 lines: one prompt at the page end", lines(1, 20), 1, "line 20"},
+      {"one line without a carriage return: no prompt", "only line", 0, "only line"},
+      {"a NUL ends the paging", "shown\r\nshown too" + std::string(1, '\0') + "hidden\r\n", 0, "shown too"},
+  };
+  for (const auto& c : cases) {
+    dosfile_put("f.txt", c.file);
+    cio_clrscr();
+    keys(3);
+    EXPECT_EQ(pager_type20("f.txt"), 0) << c.what;
+    EXPECT_EQ(keys_left(), 3 - c.prompts) << c.what;
+    std::string screen;
+    for (int r = 0; r < 25; r++) screen += pc_textrow(r) + "\n";
+    EXPECT_NE(screen.find(c.last), std::string::npos) << c.what << "\n" << screen;
+    EXPECT_EQ(screen.find("hidden"), std::string::npos) << c.what;
+  }
+  EXPECT_EQ(pager_type20("nosuch.txt"), 1);
+}
+
+TEST_F(PagerTest, TypeColoursAndLowerCases) {
+  dosfile_put("f.txt", std::string("Hello World/X") + '\x01' + "y\r\n");
+  keys(1);
+  EXPECT_EQ(pager_type("f.txt"), 0);
+  EXPECT_EQ(keys_left(), 0);  // the prompt after the file
+  EXPECT_EQ(pc_textrow(0), "hello world/x.y");
+  auto attr = [](int col) { return pc_textcell(0, col, 0) >> 8 & 0x0F; };
+  EXPECT_EQ(attr(0), 14);   // yellow from the start
+  EXPECT_EQ(attr(5), 14);   // the blank sets yellow again
+  EXPECT_EQ(attr(11), 7);   // '/' turns grey, and the grey stays
+  EXPECT_EQ(attr(12), 7);
+  EXPECT_EQ(attr(13), 4);   // the unprintable byte is a red '.'
+  EXPECT_EQ(attr(14), 4);
+  EXPECT_EQ(pager_type("nosuch.txt"), 1);
+}
+
+TEST_F(PagerTest, TypePromptsEveryTwelveLines) {
+  dosfile_put("f.txt", lines(1, 24));
+  keys(4);
+  pager_type("f.txt");
+  EXPECT_EQ(keys_left(), 1);  // after lines 12 and 24, and after the file
+}
+
+TEST_F(PagerTest, VtypeStopsOnEscAndWaitsOnlyWhenAsked) {
+  dosfile_put("f.txt", lines(1, 30));
+  keys(3);
+  EXPECT_EQ(pager_vtype("f.txt", 0), 0);
+  EXPECT_EQ(keys_left(), 0);  // the polls took the keys, nothing stopped it
+  cio_clrscr();
+  pc_queue_key(0x011B);
+  EXPECT_EQ(pager_vtype("f.txt", 1), 0);
+  EXPECT_EQ(pc_textrow(0), "");
+  EXPECT_EQ(pager_vtype("nosuch.txt", 1), 1);
+}
+
+TEST_F(PagerTest, ViewDocPageSearchOrderAndRecords) {
+  dosfile_put("c:/qobos.cfg", "begin path\nhelp= c:/docs\nend.\n");
+  std::filesystem::create_directories(at("c/docs"));
+  dosfile_put("c:/docs/inhelp.txt", "from the help folder\r\n");
+  dosfile_put("here.txt", "from the current folder\r\n");
+  EXPECT_EQ(VIEWDOCPAGE("inhelp.txt"), 0);
+  EXPECT_EQ(pc_textrow(0), "from the help folder");
+  cio_clrscr();
+  EXPECT_EQ(VIEWDOCPAGE("here.txt"), 0);
+  EXPECT_EQ(pc_textrow(0), "from the current folder");
+  std::string log = msb();
+  EXPECT_NE(log.find("{Viewing document page:"), std::string::npos) << log;
+  EXPECT_NE(log.find("c:/docs/here.txt"), std::string::npos) << log;  // the first path tried
+  EXPECT_NE(log.find("}"), std::string::npos) << log;
+  cio_clrscr();
+  EXPECT_EQ(VIEWDOCPAGE("nowhere.txt"), 1);
+  EXPECT_NE(pc_textrow(0).find("VIEWDOCPAGE: Couldn't find document anywhere(nowhere.txt)."), std::string::npos)
+      << pc_textrow(0);
+}
+
+TEST_F(PagerTest, ViewDocPageWithoutConfiguration) {
+  dosfile_put("here.txt", "found\r\n");
+  EXPECT_EQ(VIEWDOCPAGE("here.txt"), 0);
+  EXPECT_EQ(pc_textrow(0), "found");
+}
+
+TEST_F(PagerTest, QobShowReportsUnsupportedFormats) {
+  dosfile_put("f.txt", "abc");
+  EXPECT_EQ(QOB_SHOW(1, "f.txt"), 0);
+  EXPECT_NE(msb().find("QOB_SHOW: Unknown/Unsupported file format."), std::string::npos);
+  EXPECT_EQ(pc_textrow(0).find("abc"), std::string::npos);
+}
+
+TEST_F(PagerTest, FileToUpperCopiesEveryByte) {
+  std::string src = "abc xyz\r\n\xE4\xFF" + std::string(1, '\0') + "q";
+  dosfile_put("s.txt", src);
+  pager_filetoupper("s.txt", "t.txt");
+  EXPECT_EQ(dosfile_get("t.txt"), "ABC XYZ\r\n\xE4\xFF" + std::string(1, '\0') + "Q");
+}
+
+TEST_F(PagerTest, FileToUpperEndsTheProgramOnFailure) {
+  dosfile_put("s.txt", "a");
+  EXPECT_EXIT(pager_filetoupper("nosuch.txt", "t.txt"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(pager_filetoupper("s.txt", "nofolder/t.txt"), ::testing::ExitedWithCode(2), "");
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Text screen copies, swap files and the virtual console table.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dosfiles.h"
+#include "platform.h"
+#include "platform_test.h"
+#include "qobos/gl.h"
+#include "qobos/scr.h"
+#include "qobos/twin.h"
+#include "qobtest.h"
+
+namespace {
+
+class ScrTest : public QobTest {
+ protected:
+  std::vector<uint8_t> text() { return pc_mem_read(kScrText, kScrBytes); }
+  void fill(uint8_t seed) {
+    std::vector<uint8_t> b(kScrBytes);
+    for (int i = 0; i < kScrBytes; i++) b[i] = uint8_t(i * 7 + seed);
+    pc_mem_write(kScrText, b);
+  }
+};
+
+TEST_F(ScrTest, GetAndPutAreTheIdentity) {
+  fill(3);
+  std::vector<uint8_t> before = text(), buf(kScrBytes);
+  scr_get(buf.data());
+  EXPECT_EQ(buf, before);
+  fill(9);
+  scr_put(buf.data());
+  EXPECT_EQ(text(), before);
+}
+
+TEST_F(ScrTest, SwapFileRoundTrip) {
+  ASSERT_EQ(twin_define(60, 1, 1, 80, 25), 0);
+  twin_select(60);
+  cio_gotoxy(5, 7);
+  fill(1);
+  std::vector<uint8_t> saved = text();
+  ASSERT_EQ(scr_save(60), 0);
+  std::string file = dosfile_get("screen3c.swp");
+  ASSERT_EQ(file.size(), size_t(4 + kScrBytes));
+  EXPECT_EQ(file.substr(0, 4), "5 7 ");
+  EXPECT_EQ(file.substr(4), std::string(saved.begin(), saved.end()));
+  fill(2);
+  cio_gotoxy(1, 1);
+  ASSERT_EQ(scr_load(60), 0);
+  EXPECT_EQ(text(), saved);
+  EXPECT_EQ(cio_wherex(), 5);
+  EXPECT_EQ(cio_wherey(), 7);
+}
+
+TEST_F(ScrTest, MissingOrShortSwapFilesChangeNothing) {
+  fill(4);
+  std::vector<uint8_t> before = text();
+  cio_gotoxy(3, 4);
+  EXPECT_EQ(scr_load(61), 1);
+  dosfile_put("screen3d.swp", "1 1 " + std::string(100, 'x'));
+  EXPECT_EQ(scr_load(0x3D), 1);
+  dosfile_put("screen3e.swp", "nonsense");
+  EXPECT_EQ(scr_load(0x3E), 1);
+  EXPECT_EQ(text(), before);
+  EXPECT_EQ(cio_wherex(), 3);
+  EXPECT_EQ(cio_wherey(), 4);
+}
+
+TEST_F(ScrTest, TextScreenColoursInTheGraphicsConsole) {
+  glsystem.bpp = 8;
+  glvideo.mode = 0x101;
+  pc_mem_write(kScrText + (24 * 80 + 79) * 2, {'A', 0x1F});
+  con_showtextscreen();
+  EXPECT_EQ(gltextwin.textfg, 127);  // bright white
+  EXPECT_EQ(gltextwin.textbg, 78);   // blue
+  glsystem.bpp = 32;
+  con_showtextscreen();
+  EXPECT_EQ(gltextwin.textfg, 0xFCFCFC);
+  EXPECT_EQ(gltextwin.textbg, 0x0000A8);
+}
+
+TEST_F(ScrTest, VirtualConsoles) {
+  vcon_init();
+  vcon_init();  // the second set-up gives back the first one's buffers
+  for (int i = 0; i < kVconSlots; i++) {
+    EXPECT_EQ(vcontab.cols[i], 80);
+    EXPECT_EQ(vcontab.rows[i], 25);
+    EXPECT_EQ(vcontab.cellw[i], 8);
+    EXPECT_EQ(vcontab.cellh[i], 16);
+    EXPECT_EQ(vcontab.used[i], 1);
+    EXPECT_EQ(vcontab.mode[i], 3);
+    ASSERT_NE(vcontab.buf[i], nullptr);
+  }
+  EXPECT_EQ(vcon_free(15), 0);
+  EXPECT_EQ(vcontab.used[15], 0);
+  EXPECT_NE(vcontab.buf[15], nullptr);
+  EXPECT_EQ(vcon_free(16), -1);
+  EXPECT_EQ(vcon_free(-1), -1);
+}
+
+}  // namespace
