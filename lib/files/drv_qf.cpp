@@ -3,7 +3,7 @@
 
 #include "platform.h"
 #include "qobos/drv.h"
-#include "qobos/msb.h"
+#include "qobos/msb.h"  // up: a DLL drive records its refusal
 
 qfile* qfopen(const char* path, const char* mode) {
   char mapped[kDrvPathSize];
