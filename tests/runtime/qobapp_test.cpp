@@ -179,10 +179,22 @@ TEST_F(QobappTest, LogtoWithoutUsableFileHasNoEffect) {
 
 TEST_F(QobappTest, CommandsLeftToOtherModulesAreNotHandled) {
   for (const char* c : {"viewraw?", "viewraw?(gs16)", "viewraw?(vgapalette)", "viewpcx?", "rmcaps?",
-                        "syshelp?", "systemhelp?", "cat?", "page?", "Version?", "version", "x"}) {
+                        "Version?", "version", "x"}) {
     sysflags = {};
     syscmd({"prog", c, "file"});
     EXPECT_EQ(sysflags.handled, 0) << c;
+  }
+}
+
+// The help and pager commands end the run, with or without their file.
+TEST_F(QobappTest, HelpAndPagerCommandsAreHandled) {
+  for (const char* c : {"syshelp?", "systemhelp?", "cat?", "page?"}) {
+    for (bool withfile : {true, false}) {
+      sysflags = {};
+      if (withfile) syscmd({"prog", c, "missing.txt"});
+      else syscmd({"prog", c});
+      EXPECT_EQ(sysflags.handled, 255) << c;
+    }
   }
 }
 
