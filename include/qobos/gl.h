@@ -75,6 +75,12 @@ extern glvideorec glvideo;
 // Resets all five graphics records to their start values.
 void gl_reset();
 
+// ---------------------------------------------------------------- video modes and display hardware
+constexpr int kModeGrey = 64;                // recorded mode: BIOS mode 19 with the grey palette
+constexpr uint32_t kPutscreenBytes = 65536;  // one video window of 64 KB
+constexpr uint32_t kRawFileBytes = 262144;   // the buffer of gl_showrawfile
+
+// Every mode setter forgets the bank cache (bank := 255): a mode set puts the window on bank 0.
 // Sets a BIOS video mode (INT 10h, AX = mode) and records it.
 // Result: the status of the real-mode call, 0 on success (callers ignore it).
 int gl_setmode(int mode);
@@ -82,16 +88,46 @@ int gl_setmode(int mode);
 int gl_setmode_raw(int mode);
 // Sets a VESA mode (INT 10h, AX = 0x4F02, BX = mode) and records it.
 void gl_setvesamode(int mode);
+// The VESA call only when mode is not the recorded one, then records it.
+void gl_changevesamode(int mode);
+// Sets the recorded mode again (VESA through gl_changevesamode; 64 as BIOS 19 with the grey palette).
+void gl_restoremode();
 // The mode recorded by the mode setters.
 int gl_getmode();
+void gl_setpage(int page);
+// Window A to bank (64 KB units) through 4F05h, unless the cache holds its low byte already.
+void gl_setbank(int bank);
+// Display start through 4F07h (BX = 0x80: during the retrace).
+void gl_setdisplaystart(int x, int y);
+// CRTC start address: registers 0x0C (high) and 0x0D (low) as two words to port 0x3D4.
+void gl_setcrtcstart(unsigned a);
+// Waits until port 0x3DA shows the vertical retrace (bit 3). Result 8.
+int gl_waitretrace();
 
-constexpr uint32_t kPutscreenBytes = 65536;  // one video window of 64 KB
-// Copies 65536 bytes from src to video memory at 0xA0000; src holds that many.
-void gl_putscreen(const uint8_t* src);
+// Copies min(n, 65536) bytes from src to video memory at 0xA0000.
+void gl_putscreen(const uint8_t* src, uint32_t n);
+// Mode 19 only: page 0 as gl_putscreen, page 6 into text memory up to its end (32768
+// bytes at most); after the retrace when vsyncwait is 1. Other pages and modes: nothing.
+void gl_putscreen_page(const uint8_t* src, uint32_t n);
+// 32768 bytes from src + n rows of 320 into text memory (after the retrace when vsyncwait is 1).
+void gl_putscreen_b800(const uint8_t* src, int n);
+// Banks 0..n: gl_setbank, then 65536 bytes of img from bank x 65536. Result 0.
+int gl_putbanks(const uint8_t* img, int n);
+// Without the graphics console: img (65536 bytes) to the screen; with it: a refresh
+// request and the picture drawn into the console (gl_showpic_console).
+void gl_showimage(const uint8_t* img);
+void gl_showpic_console(const uint8_t* img);
+// By the recorded mode: 0x10F banks 0..2 of img; 64 the first 65535 pixels (b, g, r,
+// spare) as grey (b + g + r) / 3; other modes nothing. img holds kRawFileBytes.
+void gl_showtruecolor(const uint8_t* img);
+// The file through gl_showtruecolor. 0 shown; 1 cannot be read; 2 larger than kRawFileBytes.
+int gl_showrawfile(const char* name);
 
-// Palette (DAC through ports 0x3C8/0x3C9; gl_setpal keeps the shadow).
+// ---------------------------------------------------------------- palette
+// DAC through ports 0x3C8/0x3C9; gl_setpal keeps the shadow, gl_setdac does not.
 void gl_setpal(unsigned index, unsigned r, unsigned g, unsigned b);
 void gl_setdac(unsigned index, unsigned r, unsigned g, unsigned b);
+void gl_getdac(uint8_t* rgb768);
 void gl_setpal_ramps();
 void gl_setpal_grey();
 void gl_setpal_blue();
@@ -101,7 +137,41 @@ void gl_setpal_red();
 void gl_setpal_bluewhite();
 void gl_setpal_greenwhite();
 void gl_setpal_redwhite();
-void gl_getdac(uint8_t* rgb768);
+// 0 set; 1 refused (x not above 0).
+int gl_setpal_tint(float x);
+void gl_setpal_rgbslope(float fr, float fg, float fb);
+// 8 bpp only: the DAC (not the shadow) scaled by 48 / x.
+void gl_setpal_bright(float x);
+// 0 grey, 1 red, 2 green, 3 blue, 4 grey, 5 red-white, 6 green-white, 7 blue-white; else nothing.
+void gl_setpal_preset(int n);
+// The 640 x 480 profile, then the palette of glpalshadow.palnumber (standard build).
+void gl_setpal_config();
+// 8 bpp: the first shadow entry with the largest / smallest r + g + b; other depths -1.
+int gl_brightestcolor();
+int gl_darkestcolor();
+void gl_flashcolor0();
+void gl_togglecolor0();
+
+// Palette files, through the tracked file layer.
+// Raw 768 bytes; text: three words, then 768 numbers (one byte each); a short file leaves
+// the rest of the array as it was. Result: the close result (0); -1 cannot be opened.
+int gl_loadpal_raw(const char* name, uint8_t* pal768);
+int gl_loadpal_text(const char* name, uint8_t* pal768);
+// JASC-PAL with CR LF lines. 0 written; -1 cannot be created or written.
+int gl_savepal_jasc(const char* name, const uint8_t* pal768);
+// JASC-PAL into the palette: 0 read; 1 cannot be opened; 3 not a JASC-PAL file.
+int gl_readpal_jasc(const char* name);
+// gl_readpal_jasc that ends the program with exit code 1 or 3 on those results. Result 0.
+int gl_loadpal_jasc(const char* name);
+// The last 768 bytes, each / 4; the grey table: the first byte of each of 256 triples.
+// 0 read; 1 cannot be opened.
+int gl_loadpal_tail(const char* name);
+int gl_loadpal_grey(const char* name);
+// w x h pixels of r, g, b into the frame's top-left corner (8 bpp: r >> 2); pixels
+// outside the frame are skipped; lines not marked. The close result; -1 cannot be opened.
+int gl_loadrgbraw(const char* name, int w, int h);
+// 0 read and scaled; 1 cannot be opened; 2 too short (under 62976 bytes).
+int gl_loadpic6(const char* name);
 
 // Dirty lines. gl_markdirty: lines from..to-1 := 255; result: the larger of from and to.
 int gl_markdirty(int from, int to);

@@ -270,6 +270,6 @@ int bmp_view(const char* path) {
     }
   }
   qtfclose(f);
-  gl_putscreen(pic.data());
+  gl_putscreen(pic.data(), static_cast<uint32_t>(pic.size()));
   return 0;
 }
