@@ -22,6 +22,7 @@
 #include "qobos/scr.h"
 #include "qobos/pcx.h"
 #include "qobos/cmp.h"
+#include "qobos/clip.h"
 #include "qobos/blk.h"
 #include "qobos/bmp.h"
 #include "qobos/raw.h"

@@ -27,4 +27,5 @@ void qobos_reset_all() {
   bmp_reset();
   cmp_reset();
   scr_reset();
+  clip_reset();
 }

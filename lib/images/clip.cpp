@@ -1,0 +1,80 @@
+// Screen capture and movie frames: the frame buffer into numbered files of the capture folder.
+#include "qobos/clip.h"
+
+#include <cstdio>
+
+#include "qobos/bmp.h"
+#include "qobos/gl.h"  // up: captures are of the graphics frame buffer
+#include "qobos/kb.h"
+#include "qobos/qfile.h"
+#include "qobos/startcfg.h"  // up: the capture folder of the start-up configuration
+#include "qobos/tm.h"
+
+cliprec clipstate;
+
+void clip_reset() { clipstate = {}; }
+
+int clip_on() {
+  clipstate.cooldown = 0;
+  return tm_addtask(clip_task);
+}
+
+static bool held(int scan) { return keystate[scan] == 0xFF; }
+
+// The task only asks: files are written by the foreground, never inside the interrupt.
+void clip_task() {
+  if (clipstate.cooldown <= kClipCooldown) clipstate.cooldown++;
+  if (held(29) && held(88) && held(54) && clipstate.cooldown > kClipCooldown - 1) {
+    clipstate.cooldown = 0;
+    clipstate.pending |= kClipWantBmp;
+  }
+  if (held(29) && held(56) && held(88) && clipstate.cooldown > kClipCooldown - 1) {
+    clipstate.cooldown = 0;
+    clipstate.pending |= kClipWantRaw;
+  }
+}
+
+// The next name of the pattern whose file does not exist yet; a capture never
+// replaces a file. The counter moves past the numbers it skips.
+static void clip_name(const char* pattern, char* out) {
+  const char* folder = startcfg.capturepath ? startcfg.capturepath : "./";
+  for (;;) {
+    snprintf(out, kClipNameSize, pattern, folder, unsigned(clipstate.counter));
+    if (!qexist(out)) return;
+    clipstate.counter++;
+  }
+}
+
+int clip_bmp() {
+  char name[kClipNameSize];
+  clip_name("%sclip%1.4u.bmp", name);
+  int rc = glsystem.fb ? bmp_saveframe(name) : 1;
+  clipstate.counter++;
+  return rc;
+}
+
+int clip_raw() {
+  char name[kClipNameSize];
+  clip_name("%sclip%1.4u.raw", name);
+  int rc = 1;
+  if (glsystem.fb && glsystem.width > 0 && glsystem.height > 0)
+    rc = qsavefile(name, glsystem.fb, size_t(glsystem.width) * size_t(glsystem.height));
+  clipstate.counter++;
+  return rc;
+}
+
+int clip_movieframe() {
+  char name[kClipNameSize];
+  clip_name("%sclip%u.bmp", name);
+  int rc = glsystem.fb ? bmp_saveframe(name) : 1;
+  clipstate.counter++;
+  return rc;
+}
+
+void clip_flush() {
+  uint8_t want = clipstate.pending;
+  if (!want) return;
+  clipstate.pending = 0;
+  if (want & kClipWantBmp) clip_bmp();
+  if (want & kClipWantRaw) clip_raw();
+}
