@@ -5,6 +5,7 @@
 # lib/*/<mod>.cpp or lib/*/<mod>_*.cpp, else of the sources that include it
 # first. qobos.h includes the whole library and sits with the runtime. An
 # include line that ends in "// up: <why>" is a call up the system itself makes.
+# Outside lib/platform only platform.h and platform_test.h of it are seen.
 set(layer_names platform system config files drivers console images graphics runtime)
 set(layer_platform 0)
 set(layer_system 1)
@@ -89,6 +90,10 @@ foreach(f ${lib_files} ${pub_headers})
       set(incdir runtime)
     elseif(EXISTS ${ROOT}/lib/platform/${inc})
       set(incdir platform)
+      if(NOT dir STREQUAL "platform" AND NOT inc MATCHES "^platform(_test)?\\.h$")
+        string(APPEND errors "  ${f}:${lineno}: includes \"${inc}\", which is private to lib/platform; the library sees platform.h only.\n")
+        continue()
+      endif()
     else()
       continue()
     endif()

@@ -1,7 +1,6 @@
 // Key waits, polls and the short prompts of the console layer.
 #include <cstdio>
 
-#include "host_term.h"
 #include "platform.h"
 #include "qobos/con.h"
 #include "qobos/kb.h"
@@ -12,7 +11,7 @@ static int sbyte(int v) { return static_cast<signed char>(v); }
 // The BIOS read waits; the wait loop lets the platform deliver keys (and ESC
 // once standard input has ended).
 static int con_biosread() {
-  while (!cio_kbhit()) host_term_keywait();
+  while (!cio_kbhit()) pc_host_keywait();
   return cio_getch();
 }
 
@@ -34,7 +33,7 @@ int con_getkey() {
       con_refresh();
       int k = con_pollkey();
       if (k != -1 && k != 0) return sbyte(k);
-      host_term_keywait();
+      pc_host_keywait();
     }
   }
   return sbyte(con_biosread());
@@ -46,7 +45,7 @@ int con_waitkey() {
   for (;;) {
     int k = con_pollkey();
     if (k != -1 && k != 0) return k;
-    host_term_keywait();
+    pc_host_keywait();
   }
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host_term.h"
 #include "platform.h"
 #include "qobos/con.h"
 #include "qobos/gl.h"  // up: the print follows the video mode and refresh
@@ -92,7 +91,7 @@ static void con_logtomsb(const char* text) {
 int con_textprint(const char* text) {
   if (text == nullptr) return 0;
   size_t n = std::strlen(text);
-  const bool echo = host_term_echo() != 0;
+  const bool echo = pc_host_headless() != 0;
   int row = 0, col = 0;
   if (echo) con_screenpos(&row, &col);
   for (size_t i = 0; i < n; i++) {
@@ -125,7 +124,7 @@ int con_print(const char* text) {
     return 0;
   }
   // Graphics console: glyph drawing is not built yet; a headless run still sees the text.
-  if (host_term_echo()) std::fputs(text, stdout);
+  if (pc_host_headless()) std::fputs(text, stdout);
   conflags.guard = 0;
   return 0;
 }

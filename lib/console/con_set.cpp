@@ -1,5 +1,4 @@
 // Console setters: window, cursor, colours, clear, refresh and the console starts.
-#include "host_term.h"
 #include "platform.h"
 #include "qobos/con.h"
 #include "qobos/gl.h"  // up: the setters drive the graphics console
@@ -128,7 +127,7 @@ void con_waitesc() {
       gl_refresh();
     }
     if (con_pollkey() == 27) return;
-    host_term_keywait();
+    pc_host_keywait();
   }
 }
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host_term.h"
 #include "platform.h"
 #include "qobos/gl.h"  // up: hot keys switch modes and palettes
 #include "qobos/kb.h"
@@ -63,7 +62,7 @@ static void hk_emergency() {
   pc_outb(0x20, 0x20);
   if (ending) {
     std::fflush(nullptr);
-    host_term_restore();
+    pc_host_restore();
     std::_Exit(255);
   }
   std::exit(255);

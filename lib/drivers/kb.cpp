@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host_term.h"
 #include "platform.h"
 #include "qobos/con.h"  // up: without the driver keys come from the console
 #include "qobos/msb.h"  // up: the driver records its start and end
@@ -230,7 +229,7 @@ int32_t kb_getchar() {
 int32_t kb_waitchar() {
   if (qobkeyb.state == 0) return cio_getch();
   int32_t code;
-  while ((code = kb_popscan()) == -1) host_term_keywait();
+  while ((code = kb_popscan()) == -1) pc_host_keywait();
   int32_t c = kb_scan2char(code);
   return c == -1 ? 0 : c;
 }

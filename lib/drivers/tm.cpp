@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "host_term.h"
 #include "platform.h"
 #include "qobos/con.h"  // up: the report and its key waits
 #include "qobos/gl.h"  // up: the report goes to the screen when the desktop is up
@@ -241,7 +240,7 @@ int32_t tm_waitjobs() {
   tasktab.waiting = 1;
   for (;;) {
     if (!tm_jobsleft()) return 0;
-    host_term_keywait();
+    pc_host_keywait();
     // Under "(fas)" no poll can give ESC: the wait is broken off as if it had.
     if (sysflags.fas != 0 || static_cast<signed char>(con_pollkey()) == 27) {
       msb_erradd("*BREAK*\n");
@@ -290,7 +289,7 @@ void tm_showcounter2() {
     std::snprintf(line, sizeof line, "systemtimer.counter2=%u\r",
                   static_cast<unsigned>(systemtimer.counter2));
     con_print(line);
-    host_term_keywait();
+    pc_host_keywait();
     if (sysflags.fas != 0 || static_cast<signed char>(con_pollkey()) == 27) return;
   }
 }

@@ -79,7 +79,7 @@ static int bios_pages() {
 }
 
 // In a graphics mode text memory keeps its 80 x 25 pages, and this reads them.
-uint16_t pc_textcell(int page, int col, int row) {
+static uint16_t bios_textcell(int page, int col, int row) {
   int cols = biosst.video.text ? biosst.video.cols : 80, rows = biosst.video.text ? biosst.video.rows : 25;
   if (page < 0 || page >= bios_pages() || col < 0 || col >= cols || row < 0 || row >= rows) return 0;
   uint32_t a = bios_textbase() + static_cast<uint32_t>(page) * bios_pagesize() +
@@ -88,13 +88,13 @@ uint16_t pc_textcell(int page, int col, int row) {
   return static_cast<uint16_t>(ram[a] | (ram[a + 1] << 8));
 }
 
-uint16_t pc_text_cell(int col, int row) { return pc_textcell(biosst.page, col, row); }
+uint16_t pc_text_cell(int col, int row) { return bios_textcell(biosst.page, col, row); }
 
 std::string pc_textrow(int row) {
   std::string s;
   int cols = biosst.video.text ? biosst.video.cols : 80;
   for (int c = 0; c < cols; c++) {
-    char ch = static_cast<char>(pc_textcell(0, c, row) & 0xFF);
+    char ch = static_cast<char>(bios_textcell(0, c, row) & 0xFF);
     s += ch ? ch : ' ';
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -260,7 +260,6 @@ static uint16_t bios_popkey() {
   return k;
 }
 
-void pc_queue_key(uint16_t key) { pc_bios_pushkey(key); }
 void pc_bios_setshift(uint8_t flags) { biosst.shift = flags; }
 
 // Set 1 scan codes to characters (US layout): plain and with Shift.

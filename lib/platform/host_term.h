@@ -1,4 +1,9 @@
 // The host terminal: the person's view of the simulated text screen and their keys.
+// Private to lib/platform; the library reaches it through platform.h (pc_host_*).
+//
+// The one thread besides the program's: at a terminal it drains the pipe that
+// carries the program's standard output into a buffer, under a lock, and does
+// nothing else; the screen is drawn on the program's thread.
 #pragma once
 
 // Attaches the host: at a terminal the text screen is drawn there and typed keys

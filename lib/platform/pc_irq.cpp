@@ -202,8 +202,6 @@ void pc_irq_raise(int irq) {
 
 int pc_irq_maxdepth() { return pcm.irq.maxdepth; }
 
-void pc_queue_scan(uint8_t code) { pc_kbc_push(code); }
-
 void pc_queue_scans(const std::vector<uint8_t>& codes) {
   for (uint8_t c : codes)
     if (pc_q_push(pcm.kbc.queue, c)) pc_event();

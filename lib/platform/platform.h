@@ -293,6 +293,21 @@ void cio_sound(unsigned hz);
 void cio_nosound();
 void cio_delay(unsigned ms);
 
+// ---------------------------------------------------------------- host terminal
+// The person's terminal; only lib/platform knows it. Attaches it: at a terminal
+// the text screen is drawn there and typed keys become scan codes; standard
+// input that is not a terminal gives its bytes as keys. Programs call it once
+// before anything else; tests never do. Restores on exit.
+void pc_host_start();
+// 1 when con_print's text is to be copied to standard output as plain text
+// (a started program whose standard output is not a terminal), else 0.
+int pc_host_headless();
+// One pass of a key wait: like pc_idle, but once standard input has ended the
+// wait is answered with ESC.
+void pc_host_keywait();
+// Puts the terminal back as it was (also run at exit and on fatal signals).
+void pc_host_restore();
+
 // ---------------------------------------------------------------- host terminal hooks
 // Called when a key queue is empty and someone tests or waits for a key, and
 // from pc_idle. why: 0 service, 1 idle/wait, 2 key test, 3 a key read waits on
@@ -334,8 +349,3 @@ void pc_set_suspend_hook(pc_suspendfn fn);
 // All devices, memory, vectors, queues, clocks and figures to power-on; real
 // clock; hooks (pump, console output, suspend) and test settings cleared.
 void pc_reset();
-
-// The terminal view and keys (host_term, the only code that knows the host terminal).
-#if __has_include("host_term.h")
-#include "host_term.h"
-#endif

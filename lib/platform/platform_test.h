@@ -33,15 +33,13 @@ constexpr int kPcMaxIrqDepth = 16;
 
 // ---------------------------------------------------------------- queues
 // Scan codes (keyboard port, IRQ 1) and COM1 bytes (port 0x3F8, IRQ 4; irq 3
-// when set with pc_serial_irq) are queued and handed over one at a time.
-void pc_queue_scan(uint8_t code);
+// when set with pc_serial_irq) are queued and handed over one at a time; one
+// scan code is pc_kbc_push, one BIOS key pc_bios_pushkey (platform.h).
 void pc_queue_scans(const std::vector<uint8_t>& codes);
 void pc_queue_serial(uint8_t byte);
 void pc_serial_irq(int irq);
 int pc_queue_scan_count();
 int pc_queue_serial_count();
-// BIOS keyboard queue (INT 16h); same as pc_bios_pushkey.
-void pc_queue_key(uint16_t key);
 // BIOS shift flags (INT 16h AH=02h), for tests that need a held Shift.
 void pc_bios_setshift(uint8_t flags);
 
@@ -78,8 +76,6 @@ std::vector<uint8_t> pc_mem_read(uint32_t linear, uint32_t n);
 void pc_mem_write(uint32_t linear, const std::vector<uint8_t>& bytes);
 const uint8_t* pc_vram();  // kPcVideoMemSize bytes
 uint8_t* pc_vram_mut();
-// Text cell (character | attribute << 8) of a page, 0-based column and row.
-uint16_t pc_textcell(int page, int col, int row);
 // The row of page 0 as characters (attributes dropped), trailing blanks removed.
 std::string pc_textrow(int row);
 // The visible picture (pc_screen_rgb) as a vector; empty in a text mode.

@@ -159,7 +159,7 @@ class TokDeathTest : public QobTest {};
 TEST_F(TokDeathTest, LineOf256CharactersEndsTheProgramWithAFailure) {
   EXPECT_EXIT(
       {
-        pc_queue_key(0x011B);   // the abnormal end waits for a key
+        pc_bios_pushkey(0x011B);   // the abnormal end waits for a key
         FILE* f = stream_of(std::string(256, 'a') + "\r\n");
         tok_skipline255(f);
         exit(0);
@@ -167,7 +167,7 @@ TEST_F(TokDeathTest, LineOf256CharactersEndsTheProgramWithAFailure) {
       [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "");
   EXPECT_EXIT(
       {
-        pc_queue_key(0x011B);
+        pc_bios_pushkey(0x011B);
         FILE* f = stream_of("   " + std::string(300, 'b'));
         tok_getline255(f);
         exit(0);

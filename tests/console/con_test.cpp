@@ -111,10 +111,10 @@ TEST_P(ConPollTest, Answers) {
   if (c.fas) sysflags.fas = 255;
   if (c.key >= 0) {
     if (c.driver) {
-      pc_queue_scan(static_cast<uint8_t>(c.key));
+      pc_kbc_push(static_cast<uint8_t>(c.key));
       pc_service();
     } else {
-      pc_queue_key(static_cast<uint16_t>(c.key));
+      pc_bios_pushkey(static_cast<uint16_t>(c.key));
     }
   }
   EXPECT_EQ(con_pollkey(), c.expected);
@@ -147,22 +147,22 @@ TEST_F(ConTest, FasAnswersWaitsOnlyWithTheDriver) {
   EXPECT_EQ(con_getkey(), 32);
   EXPECT_EQ(dlg_yesno(), 32);
   QOBKEYB_OFF();
-  pc_queue_key(0x1579);
+  pc_bios_pushkey(0x1579);
   EXPECT_EQ(con_getkey(), 'y');
 }
 
 TEST_F(ConTest, PresskeyBlanksItsPromptInTextMode) {
-  pc_queue_key(0x1C0D);
+  pc_bios_pushkey(0x1C0D);
   EXPECT_EQ(con_presskey(), 13);
   EXPECT_EQ(pc_textrow(0), "");
   EXPECT_EQ(cio_wherex(), 1);
-  pc_queue_key(0x011B);
+  pc_bios_pushkey(0x011B);
   EXPECT_EQ(con_presskey_direct(), 27);
   EXPECT_EQ(pc_textrow(0), "");
 }
 
 TEST_F(ConTest, PromptsStayOnTheirLine) {
-  pc_queue_key(0x1372);
+  pc_bios_pushkey(0x1372);
   EXPECT_EQ(dlg_retryabort(), 'r');
   EXPECT_EQ(pc_textrow(0), "(R)etry (A)bort?");
 }
@@ -186,7 +186,7 @@ TEST_F(ConTest, SettersInTextMode) {
   EXPECT_EQ(con_wherex(), 2);
   EXPECT_EQ(con_wherey(), 3);
   con_print("x");
-  EXPECT_EQ(pc_textcell(0, 6, 9) & 0xFF, 'x');
+  EXPECT_EQ(pc_text_cell(6, 9) & 0xFF, 'x');
 }
 
 TEST_F(ConTest, SettersInGraphicsConsole) {

@@ -13,7 +13,7 @@ namespace {
 class TwinTest : public QobTest {
  protected:
   // Character at a 1-based screen cell.
-  int at1(int x, int y) { return pc_textcell(0, x - 1, y - 1) & 0xFF; }
+  int at1(int x, int y) { return pc_text_cell(x - 1, y - 1) & 0xFF; }
   cio_textinfo info() {
     cio_textinfo ti;
     cio_gettextinfo(&ti);
@@ -137,10 +137,10 @@ TEST_F(TwinTest, ConverterWindowsAreTheTextScreensOwn) {
 TEST_F(TwinTest, HighlightedTextColoursBlanksAndSlashes) {
   twin_puts_hl("a b/c");
   EXPECT_EQ(pc_textrow(0), "a b/c");
-  EXPECT_EQ(pc_textcell(0, 0, 0) >> 8, 7);
-  EXPECT_EQ(pc_textcell(0, 1, 0) >> 8, 14);
-  EXPECT_EQ(pc_textcell(0, 2, 0) >> 8, 14);
-  EXPECT_EQ(pc_textcell(0, 3, 0) >> 8, 7);
+  EXPECT_EQ(pc_text_cell(0, 0) >> 8, 7);
+  EXPECT_EQ(pc_text_cell(1, 0) >> 8, 14);
+  EXPECT_EQ(pc_text_cell(2, 0) >> 8, 14);
+  EXPECT_EQ(pc_text_cell(3, 0) >> 8, 7);
 }
 
 TEST_F(TwinTest, RectangleTheScreenRefusesKeepsOldWindow) {

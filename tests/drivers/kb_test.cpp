@@ -185,9 +185,9 @@ TEST_F(KbTest, InstallAndRemoveMessages) {
 TEST_F(KbTest, WithoutDriverKeysComeFromBios) {
   QOBKEYB_OFF();
   EXPECT_EQ(kb_getchar(), -1);
-  pc_queue_key(0x1E61);
+  pc_bios_pushkey(0x1E61);
   EXPECT_EQ(kb_getchar(), 'a');
-  pc_queue_key(0x2C7A);
+  pc_bios_pushkey(0x2C7A);
   EXPECT_EQ(kb_waitchar(), 'z');
 }
 

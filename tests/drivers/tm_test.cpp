@@ -182,7 +182,7 @@ TEST_F(TmTest, CopyJobWithMissingSourceEndsSilently) {
 TEST_F(TmTest, WaitForDormantJobEndsOnlyOnEsc) {
   TaskMasterON();
   tm_addcopyjob(1, "a", "b");  // power 0: the job never moves
-  pc_queue_key(0x011B);
+  pc_bios_pushkey(0x011B);
   EXPECT_EQ(tm_waitjobs(), 1);
   EXPECT_NE(std::strstr(errbuf.text, "*BREAK*\n"), nullptr);
 }

@@ -252,7 +252,7 @@ TEST_F(QfileTest, CopyOverAnExistingFileAsks) {
   } answers[] = {{'Y', 0, "old", " Skipping ..."}, {'n', 0, "old", " Skipping ..."}, {'y', 0, "new", " Overwriting ..."}};
   for (auto& a : answers) {
     put("c:/dst.bin", "old");
-    pc_queue_key(static_cast<uint16_t>(a.key));
+    pc_bios_pushkey(static_cast<uint16_t>(a.key));
     capture();
     EXPECT_EQ(XCOPY("c:/src.bin", "c:/dst.bin"), a.result);
     std::string out = captured();
@@ -272,7 +272,7 @@ TEST_F(QfileTest, CopyThatCannotWriteEverythingFails) {
 }
 
 TEST_F(QfileTest, ReportWithNothingOpen) {
-  pc_queue_key('s');
+  pc_bios_pushkey('s');
   capture();
   qobstdio_report();
   std::string out = captured();
@@ -287,7 +287,7 @@ TEST_F(QfileTest, ReportListsEverySlot) {
   FILE* a = qtfopen("c:/t.bin", "rb");
   FILE* b = qtfopen("c:/t.bin", "rb");
   qtfclose(a);
-  pc_queue_key('s');
+  pc_bios_pushkey('s');
   capture();
   qobstdio_report();
   std::string out = captured();
@@ -296,7 +296,7 @@ TEST_F(QfileTest, ReportListsEverySlot) {
   EXPECT_NE(out.find("#0: offset 0x00000000 \"Untitled\""), std::string::npos);
   EXPECT_NE(out.find("#1: offset 0x"), std::string::npos);
   qtfclose(b);
-  pc_queue_key('x');
+  pc_bios_pushkey('x');
   capture();
   qobstdio_report();
   out = captured();

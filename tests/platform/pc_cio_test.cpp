@@ -14,8 +14,8 @@ class PcCio : public QobTest {
     QobTest::SetUp();
     cio_textmode(3);
   }
-  static char ch(int col, int row) { return static_cast<char>(pc_textcell(0, col - 1, row - 1) & 0xFF); }
-  static int attr(int col, int row) { return pc_textcell(0, col - 1, row - 1) >> 8; }
+  static char ch(int col, int row) { return static_cast<char>(pc_text_cell(col - 1, row - 1) & 0xFF); }
+  static int attr(int col, int row) { return pc_text_cell(col - 1, row - 1) >> 8; }
 };
 
 TEST_F(PcCio, WindowThatDoesNotFitIsRefusedAndOldKept) {
@@ -38,8 +38,8 @@ TEST_F(PcCio, WindowThatDoesNotFitIsRefusedAndOldKept) {
   EXPECT_EQ(pc_text_view().rows, 50);
   cio_gotoxy(1, 50);
   cio_putch('E');
-  EXPECT_EQ(pc_textcell(0, 0, 49) & 0xFF, 'E');
-  EXPECT_EQ(pc_textcell(0, 0, 50), 0);  // no row 51
+  EXPECT_EQ(pc_text_cell(0, 49) & 0xFF, 'E');
+  EXPECT_EQ(pc_text_cell(0, 50), 0);  // no row 51
 }
 
 TEST_F(PcCio, OutputWrapsAndScrollsInsideTheWindow) {
@@ -115,8 +115,8 @@ TEST_F(PcCio, GetAndPutTextRectangles) {
 
 TEST_F(PcCio, KeysFromTheBiosQueue) {
   EXPECT_EQ(cio_kbhit(), 0);
-  pc_queue_key(0x1E61);  // 'a'
-  pc_queue_key(0x4800);  // cursor up: extended
+  pc_bios_pushkey(0x1E61);  // 'a'
+  pc_bios_pushkey(0x4800);  // cursor up: extended
   EXPECT_EQ(cio_kbhit(), 1);
   EXPECT_EQ(cio_getch(), 'a');
   EXPECT_EQ(cio_getch(), 0);

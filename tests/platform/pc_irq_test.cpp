@@ -85,7 +85,7 @@ TEST_F(PcIrq, MissingEndOfInterruptBlocksTheLineAndLowerOnes) {
   pc_tick();
   EXPECT_EQ(pc_pic_isr(), 1);
   pc_tick();
-  pc_queue_scan(0x1E);
+  pc_kbc_push(0x1E);
   EXPECT_EQ(L.ticks, 1);
   EXPECT_TRUE(L.keys.empty());
   eoi();
@@ -109,7 +109,7 @@ void timer_taskmaster() {
   dpmi_vif_enable();
   eoi();
   pc_tick();            // the next tick falls due while this one still runs
-  pc_queue_scan(0x30);  // and a key comes in between
+  pc_kbc_push(0x30);  // and a key comes in between
   dpmi_vif_disable();
   eoi();
   L.guard = 0;
@@ -188,7 +188,7 @@ TEST_F(PcIrq, KeyboardInterruptsTimerHandlerAfterItEnables) {
   dpmi_setvect(9, key_plain);
   dpmi_setvect(8, [] {
     dpmi_vif_enable();
-    pc_queue_scan(0x1C);  // timer still in service: a lower priority line waits
+    pc_kbc_push(0x1C);  // timer still in service: a lower priority line waits
     keysduring = static_cast<int>(L.keys.size());
     pc_outb(0x20, 0x20);
     pc_service();
@@ -276,7 +276,7 @@ TEST_F(PcIrq, HigherPriorityLineInterruptsBeforeTheEndOfInterrupt) {
     order.push_back(3);
     pc_outb(0x20, 0x20);
   });
-  pc_queue_scan(0x1E);
+  pc_kbc_push(0x1E);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 0, 3}));
   EXPECT_EQ(pc_pic_isr(), 0);
 }

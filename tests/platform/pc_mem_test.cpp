@@ -30,7 +30,7 @@ TEST_F(PcMem, CopiesRefuseRangesPastTheEnd) {
 TEST_F(PcMem, TextMemoryRoundTripAndCells) {
   const uint8_t cells[4] = {'H', 0x1F, 'i', 0x07};
   ASSERT_EQ(dpmi_copyto(kPcTextMem + 160, cells, 4), 0);
-  EXPECT_EQ(pc_textcell(0, 0, 1), 'H' | 0x1F << 8);
+  EXPECT_EQ(pc_text_cell(0, 1), 'H' | 0x1F << 8);
   EXPECT_EQ(pc_textrow(1), "Hi");
   // The presence area lies past an 80 x 50 page, inside text memory.
   const uint8_t inst[64] = {255};
@@ -62,9 +62,9 @@ TEST_F(PcMem, VideoWindowFollowsTheVesaBank) {
   EXPECT_EQ(pc_vram()[4 * 65536 + 65536 - 320], 4);
   EXPECT_EQ(pc_vram()[4 * 65536 + 65535], 0xAB);
   // A copy that runs past the window's end does not spill into text memory.
-  uint16_t before = pc_textcell(0, 0, 0);
+  uint16_t before = pc_text_cell(0, 0);
   EXPECT_EQ(dpmi_copyto(kPcVideoWindow + 65536 - 4, row.data(), 8), 0);
-  EXPECT_EQ(pc_textcell(0, 0, 0), before);
+  EXPECT_EQ(pc_text_cell(0, 0), before);
   // A bank beyond video memory is refused and the old one kept.
   r = {};
   r.eax = 0x4F05;

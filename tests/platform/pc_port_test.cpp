@@ -82,7 +82,7 @@ TEST_F(PcPort, PicMaskAndEndOfInterruptPorts) {
   n = 0;
   dpmi_setvect(9, [] { n++; });  // never acknowledges
   pc_outb(0x21, 0xFC);
-  pc_queue_scan(0x10);
+  pc_kbc_push(0x10);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(pc_pic_isr(), 0x02);
   pc_outb(0x20, 0x0B);  // read the in-service register

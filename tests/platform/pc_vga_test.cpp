@@ -216,7 +216,7 @@ TEST_F(PcVga, OneScreenshotPerKeyWait) {
   pc_screenshot_dir(dir.c_str());
   pc_regs r;
   // A wait through INT 16h: the first pass shoots, later passes of the same wait do not.
-  pc_queue_key(0x011B);
+  pc_bios_pushkey(0x011B);
   r.eax = 0;
   dpmi_realint(0x16, &r);  // a key was waiting: no pass at all
   EXPECT_TRUE(shot_files(dir).empty());

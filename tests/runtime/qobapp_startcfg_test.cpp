@@ -235,7 +235,7 @@ TEST_F(StartcfgTest, TempProbeLeavesFilesItDidNotMake) {
 TEST_F(StartcfgTest, TempProbeStopsAtEscAndOnAnUnwritableFolder) {
   ASSERT_EQ(dos_mkdir("c:/tmp"), 0);
   snprintf(startcfg.tempfolder, sizeof startcfg.tempfolder, "c:/tmp/");
-  pc_queue_key(0x011B);
+  pc_bios_pushkey(0x011B);
   EXPECT_EQ(qobapp_tempprobe(), 0u);
   EXPECT_EQ(qexist("c:/tmp/tempfile.00"), 0);
   snprintf(startcfg.tempfolder, sizeof startcfg.tempfolder, "c:/nofolder/");

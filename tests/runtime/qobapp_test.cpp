@@ -200,7 +200,7 @@ TEST_F(QobappTest, HelpAndPagerCommandsAreHandled) {
 
 TEST_F(QobappTest, ConfigStoresLowBytesAndWritesTheFile) {
   use_numberfile("prog.cfg");
-  pc_queue_key(0x011B);  // answers "Press any key"
+  pc_bios_pushkey(0x011B);  // answers "Press any key"
   syscmd({"prog", "config?", "5", "300", "7"});
   EXPECT_EQ(sysflags.handled, 255);
   EXPECT_EQ(appcfg.table[0], 5);
@@ -215,7 +215,7 @@ TEST_F(QobappTest, ConfigWithAWordThatIsNoNumberChangesNothing) {
   use_numberfile("prog.cfg");
   file_write(at("prog.cfg"), "1 2 3 ");
   ASSERT_EQ(qobapp_appcfg_read(), 0);
-  pc_queue_key(0x011B);
+  pc_bios_pushkey(0x011B);
   syscmd({"configure?", "configure?", "9", "many"});
   EXPECT_EQ(sysflags.handled, 255);
   EXPECT_EQ(appcfg.table[0], 1);
@@ -323,7 +323,7 @@ TEST_F(QobappTest, DesktopSetsMode7AndTheInnerWindow) {
 
 TEST_F(QobappTest, TerminateEndsWithAFailureStatus) {
   file_write(at("c/qobos.msb"), "message: \"x\" \n");
-  pc_queue_key(0x011B);
+  pc_bios_pushkey(0x011B);
   EXPECT_EXIT(qobapp_terminate(), ::testing::ExitedWithCode(1), "");
 }
 

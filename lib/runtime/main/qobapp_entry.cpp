@@ -1,5 +1,5 @@
 // The program's main: every program supplies only qob_appinfo and qob_appmain.
-#include "host_term.h"
+#include "platform.h"
 #include "qobos.h"
 
 extern const appinfo qob_appinfo;
@@ -7,6 +7,6 @@ int qob_appmain(int argc, char** argv);
 
 int main(int argc, char** argv) {
   // The terminal (or piped standard input) is attached before anything can wait for a key.
-  host_term_start();
+  pc_host_start();
   return qobapp_main(argc, argv, &qob_appinfo, qob_appmain);
 }

@@ -1,0 +1,8 @@
+// The library's door to the host terminal: host_term stays private to the platform.
+#include "host_term.h"
+#include "platform.h"
+
+void pc_host_start() { host_term_start(); }
+int pc_host_headless() { return host_term_echo(); }
+void pc_host_keywait() { host_term_keywait(); }
+void pc_host_restore() { host_term_restore(); }
