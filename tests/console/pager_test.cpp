@@ -18,7 +18,7 @@ class PagerTest : public QobTest {
  protected:
   // Keys for the prompts; the pager's prompts take some, the rest stay queued.
   void keys(int n) {
-    for (int i = 0; i < n; i++) pc_queue_key(uint16_t(0x1E61 + i));  // 'a', 'b', ...
+    for (int i = 0; i < n; i++) pc_bios_pushkey(uint16_t(0x1E61 + i));  // 'a', 'b', ...
   }
   int keys_left() {
     int n = 0;
@@ -72,7 +72,7 @@ TEST_F(PagerTest, TypeColoursAndLowerCases) {
   EXPECT_EQ(pager_type("f.txt"), 0);
   EXPECT_EQ(keys_left(), 0);  // the prompt after the file
   EXPECT_EQ(pc_textrow(0), "hello world/x.y");
-  auto attr = [](int col) { return pc_textcell(0, col, 0) >> 8 & 0x0F; };
+  auto attr = [](int col) { return pc_text_cell(col, 0) >> 8 & 0x0F; };
   EXPECT_EQ(attr(0), 14);   // yellow from the start
   EXPECT_EQ(attr(5), 14);   // the blank sets yellow again
   EXPECT_EQ(attr(11), 7);   // '/' turns grey, and the grey stays
@@ -95,7 +95,7 @@ TEST_F(PagerTest, VtypeStopsOnEscAndWaitsOnlyWhenAsked) {
   EXPECT_EQ(pager_vtype("f.txt", 0), 0);
   EXPECT_EQ(keys_left(), 0);  // the polls took the keys, nothing stopped it
   cio_clrscr();
-  pc_queue_key(0x011B);
+  pc_bios_pushkey(0x011B);
   EXPECT_EQ(pager_vtype("f.txt", 1), 0);
   EXPECT_EQ(pc_textrow(0), "");
   EXPECT_EQ(pager_vtype("nosuch.txt", 1), 1);
