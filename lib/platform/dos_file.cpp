@@ -2,6 +2,7 @@
 // faults.
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
@@ -166,7 +167,8 @@ int dos_mappath(const char* dospath, char* out, size_t outsize) {
     size_t mark = len;
     if (!dos_append(buf, sizeof buf, &len, comp)) return 1;
     struct stat st;
-    if (strcmp(comp, "..") != 0 && !dos_haswild(comp) && lstat(buf, &st) != 0) {
+    // DOS names ignore case inside a drive; a host path means exactly its own name.
+    if (drive && strcmp(comp, "..") != 0 && !dos_haswild(comp) && lstat(buf, &st) != 0) {
       char found[256];
       if (dos_casefind(dir, comp, found, sizeof found)) {
         len = mark;
@@ -230,6 +232,9 @@ static int dos_cclose(void* c) {
   return r;
 }
 
+static FILE* dos_counting(FILE* f, const char* m);
+static const char* dos_basename(const char* host);
+
 FILE* dos_fopen(const char* path, const char* mode) {
   pc_service();
   if (!mode) return nullptr;
@@ -261,8 +266,30 @@ FILE* dos_fopen(const char* path, const char* mode) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return nullptr;
   }
-  FILE* f = fopen(host, m);
-  if (!f || !writes || dosst.limit < 0) return f;
+  // Only regular files are read, and nothing that would block an open (a FIFO,
+  // a socket) is written: such a name is refused at once, never waited on.
+  if (writes && stat(host, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+    errno = ENODEV;
+    return nullptr;
+  }
+  FILE* f = nullptr;
+  if (!writes) {
+    int fd = open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0 || !(f = fdopen(fd, m))) {
+      close(fd);
+      errno = ENODEV;
+      return nullptr;
+    }
+    return f;
+  }
+  f = fopen(host, m);
+  return dos_counting(f, m);
+}
+
+// Wraps a write stream so that it counts against the free-space limit (f itself when there is none).
+static FILE* dos_counting(FILE* f, const char* m) {
+  if (!f || dosst.limit < 0) return f;
   dos_counted* dc = static_cast<dos_counted*>(malloc(sizeof(dos_counted)));
   if (!dc) {
     fclose(f);
@@ -378,6 +405,98 @@ int dos_exists(const char* path) {
   char host[kDosHostMax];
   struct stat st;
   return dos_mappath(path, host, sizeof host) == 0 && stat(host, &st) == 0 ? 1 : 0;
+}
+
+int dos_filekind(const char* path) {
+  pc_service();
+  char host[kDosHostMax];
+  struct stat st;
+  if (dos_mappath(path, host, sizeof host) != 0 || stat(host, &st) != 0) return 0;
+  return S_ISREG(st.st_mode) ? 1 : S_ISDIR(st.st_mode) ? 2 : 3;
+}
+
+int dos_samefile(const char* a, const char* b) {
+  pc_service();
+  char ha[kDosHostMax], hb[kDosHostMax];
+  struct stat sa, sb;
+  if (dos_mappath(a, ha, sizeof ha) != 0 || dos_mappath(b, hb, sizeof hb) != 0) return 0;
+  if (stat(ha, &sa) != 0 || stat(hb, &sb) != 0) return 0;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+}
+
+FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize) {
+  pc_service();
+  if (!path || !tmp || tmpsize == 0) return nullptr;
+  tmp[0] = 0;
+  if (dosst.failopens > 0) {
+    dosst.failopens--;
+    return nullptr;
+  }
+  char host[kDosHostMax];
+  if (dos_mappath(path, host, sizeof host) != 0) return nullptr;
+  // The folder part of the DOS path names the same folder as the host one.
+  size_t cut = strlen(path);
+  while (cut > 0 && path[cut - 1] != '/' && path[cut - 1] != '\\' && path[cut - 1] != ':') cut--;
+  const char* last = path + cut;
+  if (!*last || strcmp(last, ".") == 0 || strcmp(last, "..") == 0) return nullptr;
+  const char* base = dos_basename(host);
+  char tmpl[kDosHostMax];
+  int n = snprintf(tmpl, sizeof tmpl, "%.*s.%s.XXXXXX", static_cast<int>(base - host), host, base);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof tmpl) return nullptr;
+  const char* made = tmpl + (base - host);
+  if (cut + strlen(made) + 1 > tmpsize || cut + strlen(made) > static_cast<size_t>(kDosMaxPath)) return nullptr;
+  int fd = mkstemp(tmpl);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    close(fd);
+    unlink(tmpl);
+    return nullptr;
+  }
+  memcpy(tmp, path, cut);
+  memcpy(tmp + cut, made, strlen(made) + 1);
+  f = dos_counting(f, "wb");
+  if (!f) unlink(tmpl);
+  return f;
+}
+
+int dos_replace(const char* from, const char* to) {
+  pc_service();
+  char a[kDosHostMax], b[kDosHostMax];
+  if (dos_mappath(from, a, sizeof a) != 0 || dos_mappath(to, b, sizeof b) != 0) return -1;
+  struct stat st;
+  // A link itself is replaced, never the file it points to; a read-only file,
+  // a folder or a device is left alone, as DOS would not write it.
+  if (lstat(b, &st) == 0 && !S_ISLNK(st.st_mode) && (!S_ISREG(st.st_mode) || !(st.st_mode & 0222))) return -1;
+  return rename(a, b) == 0 ? 0 : -1;
+}
+
+int dos_freebytes(const char* folder, uint64_t* bytes) {
+  pc_service();
+  if (bytes) *bytes = 0;
+  char host[kDosHostMax];
+  if (!bytes || dos_mappath(folder, host, sizeof host) != 0 || !dos_isdir(host)) return 1;
+  struct statvfs vs;
+  if (statvfs(host, &vs) != 0) return 1;
+  uint64_t avail = static_cast<uint64_t>(vs.f_bavail) * vs.f_frsize;
+  if (dosst.limit >= 0) {
+    long long left = dosst.limit - dosst.written;
+    uint64_t l = left > 0 ? static_cast<uint64_t>(left) : 0;
+    if (avail > l) avail = l;
+  }
+  *bytes = avail;
+  return 0;
+}
+
+int dos_progpath(char* out, size_t outsize) {
+  if (!out || outsize == 0) return -1;
+  ssize_t n = readlink("/proc/self/exe", out, outsize - 1);
+  if (n <= 0 || static_cast<size_t>(n) >= outsize - 1) {
+    out[0] = 0;
+    return -1;
+  }
+  out[n] = 0;
+  return 0;
 }
 
 // ---------------------------------------------------------------- attributes

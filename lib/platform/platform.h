@@ -166,8 +166,8 @@ constexpr int kDosMaxPath = 255;
 // Maps a DOS path onto the host: '\\' -> '/'; "X:" -> folder $QOBOS_ROOT/x
 // (default $HOME/.qobos/x), created as needed; ".." never leaves a drive's
 // folder; paths without a drive are the host's (relative to the current folder,
-// or absolute); a missing component is replaced by one that differs only in
-// letter case. 0 mapped; 1 path longer than 255 characters or out does not
+// or absolute); inside a drive's folder a missing component is replaced by one
+// that differs only in letter case. 0 mapped; 1 path longer than 255 characters or out does not
 // hold the result; 2 null or empty path; 3 the drive's folder cannot be made.
 int dos_mappath(const char* dospath, char* out, size_t outsize);
 
@@ -194,6 +194,23 @@ int dos_getdrive();
 long dos_filesize(const char* path);
 // 1 the file or folder exists, 0 not.
 int dos_exists(const char* path);
+// What the path names: 0 nothing, 1 a regular file, 2 a folder, 3 something
+// else (a FIFO, a device, a socket), which dos_fopen never reads.
+int dos_filekind(const char* path);
+// 1 when both paths name one existing file, else 0.
+int dos_samefile(const char* a, const char* b);
+// Creates a new file under a name of its own in the folder of path, for a
+// whole file that later replaces path (dos_replace): open "wb", counted like
+// dos_fopen's writes; its DOS path goes to tmp. nullptr when none can be made.
+FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize);
+// Renames from to to, replacing what is there (the one rename that does; a
+// link is replaced itself, never followed). 0 done; -1 failed, or to is a
+// folder, a device or a read-only file.
+int dos_replace(const char* from, const char* to);
+// Bytes free in a folder, within the tests' free-space limit. 0 done; 1 not a folder.
+int dos_freebytes(const char* folder, uint64_t* bytes);
+// The running program's own file, its real host path. 0 done; -1 not known or too long.
+int dos_progpath(char* out, size_t outsize);
 
 // Attributes: read-only is the host's write permission, directory the host's
 // folder, a name starting with '.' is hidden; hidden, system and archive set

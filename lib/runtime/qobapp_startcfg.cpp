@@ -155,37 +155,17 @@ const char* qobapp_readcfg() {
 
 uint32_t qobapp_vmmquery() { return qobapp_tempprobe(); }
 
-static void probe_name(char* out, size_t size, int i) {
-  snprintf(out, size, "%stempfile.%1.2x", startcfg.tempfolder, static_cast<unsigned>(i));
-}
-
-// Fills the QTEMP folder with 16 KB files until one comes out short, then
-// removes them. Files are created exclusively and removed by the very name
-// they were created under (not through the drive map), so a file that was
-// there before is neither overwritten nor removed.
+// The KB that filling the QTEMP folder with 16 KB files would have found room
+// for, up to 4095 files: asked of the platform, so nothing is written there and
+// no tracked slot is taken. A QTEMP that is not a folder has no room; ESC
+// waiting skips the probe, as it stopped the filling.
 uint32_t qobapp_tempprobe() {
-  static const char kBlanks[] = "        ";
-  char name[kQPathSize];
-  uint32_t kb = 0;
-  int created = 0;
-  for (int i = 0; i < kTempProbeFiles; i++) {
-    if (con_pollkey() == 27) break;
-    probe_name(name, sizeof name, i);
-    FILE* f = dos_fopen(name, "wbx");
-    if (!f) break;
-    created++;
-    for (int k = 0; k < kTempProbeBytes / 8; k++)
-      if (fwrite(kBlanks, 1, 8, f) != 8) break;
-    fclose(f);
-    if (qfilesize(name) < kTempProbeBytes) break;
-    kb += 16;
-  }
-  for (int i = 0; i < created; i++) {
-    probe_name(name, sizeof name, i);
-    if (!qexist(name)) break;
-    dos_remove(name);
-  }
-  return kb;
+  if (con_pollkey() == 27) return 0;
+  uint64_t free = 0;
+  if (dos_freebytes(startcfg.tempfolder, &free) != 0) return 0;
+  uint64_t files = free / kTempProbeBytes;
+  if (files > static_cast<uint64_t>(kTempProbeFiles)) files = kTempProbeFiles;
+  return static_cast<uint32_t>(files * (kTempProbeBytes / 1024));
 }
 
 int qobapp_winquery() {

@@ -45,7 +45,8 @@ TEST_F(PcDos, PathMappingTable) {
       {"c:", at("c")},
       {"c:/", at("c")},
       {"D:\\data.bin", at("d/data.bin")},    // drive folders are made as needed
-      {"here/frame.BMP", "here/Frame.bmp"},  // relative to the current folder
+      {"here/frame.BMP", "here/frame.BMP"},  // a host path means exactly its own name
+      {"here/Frame.bmp", "here/Frame.bmp"},  // relative to the current folder
       {"./here/x", "here/x"},
       {"../up", "../up"},
       {"/etc/hostname", "/etc/hostname"},  // absolute host paths as they are
@@ -252,3 +253,118 @@ TEST_F(PcDos, FaultInjection) {
 }
 
 }  // namespace
+
+// A FIFO, a socket or a device is never read as a file: the open is refused at
+// once, where a plain open of a FIFO would wait for a writer for ever.
+TEST_F(PcDos, SpecialFilesAreRefusedAtOnce) {
+  ASSERT_EQ(dos_mkdir("c:/"), -1);  // the drive's folder is made by the mapping
+  ASSERT_EQ(mkfifo(at("c/fifo.pcx").c_str(), 0644), 0);
+  ASSERT_TRUE(file_write(at("c/plain.pcx"), "x"));
+  struct {
+    const char* path;
+    int kind;
+    bool reads;
+  } cases[] = {
+      {"c:/fifo.pcx", 3, false}, {"/dev/zero", 3, false}, {"c:/plain.pcx", 1, true},
+      {"c:/", 2, false},         {"c:/none.pcx", 0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dos_filekind(c.path), c.kind) << c.path;
+    FILE* f = dos_fopen(c.path, "rb");
+    EXPECT_EQ(f != nullptr, c.reads) << c.path;
+    if (f) fclose(f);
+  }
+  EXPECT_EQ(dos_fopen("c:/fifo.pcx", "wb"), nullptr);  // no reader: an open would block
+  FILE* f = dos_fopen("/dev/null", "wb");                // a character device takes writes
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+}
+
+TEST_F(PcDos, SameFileByIdentity) {
+  ASSERT_EQ(dos_mkdir("c:/"), -1);
+  ASSERT_TRUE(file_write(at("c/A.pcx"), "a"));
+  ASSERT_TRUE(file_write(at("b.pcx"), "b"));
+  ASSERT_EQ(symlink(at("c/A.pcx").c_str(), at("link.pcx").c_str()), 0);
+  EXPECT_EQ(dos_samefile("c:/a.pcx", "C:\\A.PCX"), 1);
+  EXPECT_EQ(dos_samefile("link.pcx", "c:/a.pcx"), 1);
+  EXPECT_EQ(dos_samefile("./b.pcx", "b.pcx"), 1);
+  EXPECT_EQ(dos_samefile("b.pcx", "c:/a.pcx"), 0);
+  EXPECT_EQ(dos_samefile("none.pcx", "none.pcx"), 0);
+}
+
+// A whole file is written under a name of its own beside its target, then put
+// in its place: a link is replaced, not followed; a read-only target stays.
+TEST_F(PcDos, TemporaryFileReplacesItsTarget) {
+  ASSERT_TRUE(file_write(at("victim"), "victim"));
+  ASSERT_EQ(symlink(at("victim").c_str(), at("out.anm").c_str()), 0);
+  char tmp[300];
+  FILE* f = dos_tmpfile("out.anm", tmp, sizeof tmp);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::string(tmp).rfind(".out.anm.", 0), 0u) << tmp;
+  fputs("new", f);
+  fclose(f);
+  EXPECT_EQ(dos_replace(tmp, "out.anm"), 0);
+  std::string s;
+  ASSERT_TRUE(file_read(at("out.anm"), s));
+  EXPECT_EQ(s, "new");
+  ASSERT_TRUE(file_read(at("victim"), s));
+  EXPECT_EQ(s, "victim");
+  struct stat st {};
+  ASSERT_EQ(lstat(at("out.anm").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+
+  // Inside a drive: the temporary name is a DOS path in the same folder.
+  ASSERT_EQ(dos_mkdir("c:/Anim"), 0);
+  f = dos_tmpfile("C:\\ANIM\\OUT.ANM", tmp, sizeof tmp);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::string(tmp).rfind("C:\\ANIM\\.OUT.ANM.", 0), 0u) << tmp;
+  fclose(f);
+  EXPECT_EQ(dos_replace(tmp, "C:\\ANIM\\OUT.ANM"), 0);
+  EXPECT_EQ(dos_filekind("c:/anim/OUT.ANM"), 1);
+
+  ASSERT_TRUE(file_write(at("ro.anm"), "old"));
+  ASSERT_EQ(chmod(at("ro.anm").c_str(), 0444), 0);
+  f = dos_tmpfile("ro.anm", tmp, sizeof tmp);
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(dos_replace(tmp, "ro.anm"), -1);
+  EXPECT_EQ(dos_replace(tmp, "c:"), -1);  // a folder
+  EXPECT_EQ(dos_remove(tmp), 0);
+  ASSERT_TRUE(file_read(at("ro.anm"), s));
+  EXPECT_EQ(s, "old");
+  EXPECT_EQ(dos_tmpfile("c:", tmp, sizeof tmp), nullptr);  // no file name to stand beside
+  EXPECT_EQ(dos_tmpfile("nofolder/x", tmp, sizeof tmp), nullptr);
+
+  // Its writes count against the free-space limit like any other.
+  pc_set_freespace(2);
+  f = dos_tmpfile("full.anm", tmp, sizeof tmp);
+  ASSERT_NE(f, nullptr);
+  EXPECT_LT(fwrite("abcd", 1, 4, f), 4u);
+  fclose(f);
+  pc_set_freespace(-1);
+}
+
+TEST_F(PcDos, FreeBytesOfAFolder) {
+  uint64_t bytes = 1;
+  pc_set_freespace(40 * 1024);
+  ASSERT_EQ(dos_freebytes("c:/", &bytes), 0);
+  EXPECT_EQ(bytes, 40u * 1024);
+  ASSERT_EQ(dos_freebytes(".", &bytes), 0);
+  EXPECT_EQ(bytes, 40u * 1024);
+  ASSERT_TRUE(file_write(at("c/file"), "x"));
+  EXPECT_EQ(dos_freebytes("c:/file", &bytes), 1);  // not a folder
+  EXPECT_EQ(bytes, 0u);
+  EXPECT_EQ(dos_freebytes("c:/none/", &bytes), 1);
+  pc_set_freespace(-1);
+  ASSERT_EQ(dos_freebytes("c:", &bytes), 0);
+  EXPECT_GT(bytes, 0u);
+}
+
+TEST_F(PcDos, ProgramPathIsTheRealFile) {
+  char p[1024];
+  ASSERT_EQ(dos_progpath(p, sizeof p), 0);
+  EXPECT_EQ(p[0], '/');
+  EXPECT_NE(std::string(p).find("qobos_tests"), std::string::npos) << p;
+  char small[4];
+  EXPECT_EQ(dos_progpath(small, sizeof small), -1);
+}

@@ -1,9 +1,12 @@
 // Start-up reader: the default configuration file, the keys, the environment and the QTEMP probe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "platform_test.h"
@@ -209,7 +212,53 @@ TEST_F(StartcfgTest, WindowsWarnings) {
   }
 }
 
-TEST_F(StartcfgTest, TempProbeOnA40KbDisk) {
+// The names in a host folder, sorted.
+std::vector<std::string> listing(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The probe asks for the free space of QTEMP's folder and writes nothing there or
+// beside it, in both builds, without taking a tracked slot.
+TEST_F(StartcfgTest, TempProbeAsksForTheFreeSpace) {
+  ASSERT_EQ(dos_mkdir("c:/tmp"), 0);
+  put("c:/tmp/tempfile.01", "user data");
+  put("c:/file.txt", "a file");
+  struct {
+    const char* qtemp;
+    long long limit;
+    uint32_t kb;
+  } cases[] = {
+      {"c:/tmp/", 40 * 1024, 32},  // two whole 16 KB files' worth
+      {"c:/tmp", 40 * 1024, 32},   // the folder with or without its separator
+      {"c:\\TMP\\", 16 * 1024 - 1, 0},
+      {"c:/tmp/", 100ll << 20, 4095 * 16},  // capped as the probe was
+      {"", 40 * 1024, 0},                   // not a folder: no room
+      {"c:/file.txt", 40 * 1024, 0},
+      {"c:/nofolder/", 40 * 1024, 0},
+  };
+  std::vector<std::string> tmpbefore = listing(at("c/tmp")), cbefore = listing(at("c"));
+  for (qobbuild b : {kBuildStandard, kBuildConverter}) {
+    qobsys.build = b;
+    for (const auto& c : cases) {
+      snprintf(startcfg.tempfolder, sizeof startcfg.tempfolder, "%s", c.qtemp);
+      pc_set_freespace(c.limit);
+      int handles = qobstdio.handles;
+      EXPECT_EQ(qobapp_tempprobe(), c.kb) << c.qtemp;
+      EXPECT_EQ(qobstdio.handles, handles) << c.qtemp;
+      pc_set_freespace(-1);
+    }
+  }
+  EXPECT_EQ(listing(at("c/tmp")), tmpbefore);
+  EXPECT_EQ(listing(at("c")), cbefore);
+  EXPECT_EQ(listing(root), std::vector<std::string>{"c"});
+  EXPECT_EQ(get("c:/tmp/tempfile.01"), "user data");
+}
+
+TEST_F(StartcfgTest, TempProbeThroughTheReader) {
   ASSERT_EQ(dos_mkdir("c:/tmp"), 0);
   setenv("QTEMP", "c:/tmp/", 1);
   pc_set_freespace(40 * 1024);
@@ -217,29 +266,15 @@ TEST_F(StartcfgTest, TempProbeOnA40KbDisk) {
   pc_set_freespace(-1);
   EXPECT_STREQ(startcfg.tempfolder, "c:/tmp/");
   EXPECT_EQ(startcfg.tempspace, 32u);
-  for (const char* n : {"c:/tmp/tempfile.00", "c:/tmp/tempfile.01", "c:/tmp/tempfile.02"})
-    EXPECT_EQ(qexist(n), 0) << n;
+  EXPECT_TRUE(listing(at("c/tmp")).empty());
 }
 
-TEST_F(StartcfgTest, TempProbeLeavesFilesItDidNotMake) {
-  ASSERT_EQ(dos_mkdir("c:/tmp"), 0);
-  put("c:/tmp/tempfile.01", "user data");
-  put("c:/tmp/tempfile.02", "more user data");
-  snprintf(startcfg.tempfolder, sizeof startcfg.tempfolder, "c:/tmp/");
-  EXPECT_EQ(qobapp_tempprobe(), 16u);
-  EXPECT_EQ(qexist("c:/tmp/tempfile.00"), 0);
-  EXPECT_EQ(get("c:/tmp/tempfile.01"), "user data");
-  EXPECT_EQ(get("c:/tmp/tempfile.02"), "more user data");
-}
-
-TEST_F(StartcfgTest, TempProbeStopsAtEscAndOnAnUnwritableFolder) {
+TEST_F(StartcfgTest, TempProbeSkippedOnEsc) {
   ASSERT_EQ(dos_mkdir("c:/tmp"), 0);
   snprintf(startcfg.tempfolder, sizeof startcfg.tempfolder, "c:/tmp/");
   pc_bios_pushkey(0x011B);
   EXPECT_EQ(qobapp_tempprobe(), 0u);
-  EXPECT_EQ(qexist("c:/tmp/tempfile.00"), 0);
-  snprintf(startcfg.tempfolder, sizeof startcfg.tempfolder, "c:/nofolder/");
-  EXPECT_EQ(qobapp_tempprobe(), 0u);
+  EXPECT_GT(qobapp_tempprobe(), 0u);
 }
 
 TEST_F(StartcfgTest, ConverterBuildReadsStrictly) {

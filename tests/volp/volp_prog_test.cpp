@@ -462,12 +462,12 @@ TEST_F(VolpProgTest, BadCommandLines) {
 
 // Names as a DOS user types them: backslashes, other letter case, a drive letter.
 TEST_F(VolpProgTest, DosStyleNames) {
-  put("FRAMES/PIC0.PCX", pcx_make(shapes(0)));
-  put("FRAMES/PIC1.PCX", pcx_make(shapes(1)));
+  put("c/FRAMES/PIC0.PCX", pcx_make(shapes(0)));
+  put("c/FRAMES/PIC1.PCX", pcx_make(shapes(1)));
   std::filesystem::create_directories(root + "/c/anim");
-  progresult r = run({"frames\\pic", "C:\\ANIM\\OUT.ANM"});
+  progresult r = run({"c:\\frames\\pic", "C:\\ANIM\\OUT.ANM"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("frames\\pic1.pcx [add]\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("c:\\frames\\pic1.pcx [add]\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("File: C:\\ANIM\\OUT, size="), std::string::npos) << r.out;
   std::string file;
   ASSERT_TRUE(file_read(root + "/c/anim/OUT.ANM", file));
