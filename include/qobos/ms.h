@@ -15,8 +15,9 @@ struct qobmouse_rec {
   int8_t dx = 0;
   int8_t dy = 0;
   int32_t comport = 0;     // "mousecomport=", 0 by default
-  int32_t vector = 13;     // 13 - comport
+  int32_t vector = 13;     // 13 - comport; -1 when the configured port was refused
 };
+constexpr int32_t kMousePortMax = 2;  // "mousecomport=" $0 .. $2
 extern qobmouse_rec qobmouse;
 
 void ms_reset();

@@ -69,6 +69,10 @@ void QOBMOUSE_ON() {
     msb_erradd("QOBMOUSE_ON: Mouse device driver already installed.\n");
     return;
   }
+  if (qobmouse.vector < 0) {
+    msb_erradd("QOBMOUSE_ON: No mouse port configured, driver not installed.\n");
+    return;
+  }
   msb_erradd("Initializing mouse ... result = ");
   char line[16];
   std::snprintf(line, sizeof line, "%1.2x\n", static_cast<unsigned>(ms_detect()));

@@ -1,6 +1,7 @@
 // Start-up reader: the default configuration file, the start-up keys and the environment.
 #include "qobos/startcfg.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -67,6 +68,29 @@ static int parse_dollar(const char* value, int32_t* out) {
   return 1;
 }
 
+// "mousecomport=": 0 (no port, IRQ 5), 1 (COM1, IRQ 4) or 2 (COM2, IRQ 3). Any
+// other port would put the mouse handler on the keyboard's or the timer's
+// vector, so it is refused and the mouse driver stays off.
+static void readcfg_mouseport(const char* value) {
+  if (!value[0]) return;
+  const char* digits = value + 1;
+  while (*digits == ' ' || (*digits >= '\t' && *digits <= '\r')) digits++;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long port = strtoull(digits, &end, 16);
+  if (end == digits) return;  // not a number: the port stays as it was
+  if (errno == 0 && *digits != '-' && port <= kMousePortMax) {
+    qobmouse.comport = static_cast<int32_t>(port);
+    qobmouse.vector = 13 - qobmouse.comport;
+    return;
+  }
+  char rec[kCfgValueSize + 96];
+  snprintf(rec, sizeof rec, "mousecomport= %s refused: the port must be $0, $1 or $2; no mouse driver.\n",
+           value);
+  msb_write(rec);
+  qobmouse.vector = -1;
+}
+
 static void readcfg_keys() {
   char s[kCfgValueSize];
   unsigned u = 0;
@@ -76,11 +100,7 @@ static void readcfg_keys() {
   if (sscanf(s, "%x", &u) == 1) startcfg.sbport = static_cast<int32_t>(u);
 
   lookup("preferences", "mousecomport=", s);
-  int32_t port = qobmouse.comport;
-  if (parse_dollar(s, &port)) {
-    qobmouse.comport = port;
-    qobmouse.vector = 13 - port;
-  }
+  readcfg_mouseport(s);
 
   gldirty.refreshrate = 9;
   lookup("preferences", "mousearrowstate=", s);

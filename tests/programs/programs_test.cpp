@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,20 @@ TEST_F(ProgramsTest, VersionReportSafeModeThenOk) {
     EXPECT_NE(r.out.find("exist, size=" + std::to_string(cfg.size()) + " bytes.\n"),
               std::string::npos)
         << r.out;
+  }
+}
+
+// Every configured mouse port, with standard input closed: the usage banner's key
+// wait ends (bounded here, so a hang fails instead of waiting for ever).
+TEST_F(ProgramsTest, KeyWaitEndsWhateverMousePort) {
+  std::filesystem::create_directories(root + "/c");
+  for (const char* port : {"$1", "$2", "$3", "$4", "$5", "$D", "$FF", "$80000000"}) {
+    ASSERT_TRUE(file_write(root + "/c/qobos.cfg", std::string("begin preferences mousecomport= ") + port + " end.\n"));
+    progresult r = prog_run("/usr/bin/timeout", {"20", QOBPROBE}, root, root);
+    EXPECT_EQ(r.status, 0) << port << ": " << r.out << r.err;
+    EXPECT_NE(r.out.find("Arguments required = 2\n"), std::string::npos) << port;
+    bool refused = msb().find(std::string("mousecomport= ") + port + " refused") != std::string::npos;
+    EXPECT_EQ(refused, std::string(port) != "$1" && std::string(port) != "$2") << port << ": " << msb();
   }
 }
 

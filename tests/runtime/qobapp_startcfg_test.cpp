@@ -212,6 +212,39 @@ TEST_F(StartcfgTest, WindowsWarnings) {
   }
 }
 
+// A port other than 0, 1 and 2 would hook the mouse onto the keyboard's (3, 4)
+// or the timer's (5) vector, or overflow "13 - port": it is refused with a
+// record and the driver stays off, so the keyboard and the timer keep theirs.
+TEST_F(StartcfgTest, MousePortsOutsideTheSerialLinesAreRefused) {
+  struct {
+    const char* value;
+    int vector;  // where the mouse handler sits, -1 nowhere
+  } cases[] = {{"$1", 12}, {"$2", 11}, {"$3", -1}, {"$4", -1},       {"$5", -1},
+               {"$D", -1}, {"$FF", -1}, {"$80000000", -1}, {"$0", 13}, {"$-1", -1}};
+  for (const auto& c : cases) {
+    qobos_reset_all();
+    put("c:/qobos.cfg", std::string("begin preferences mousecomport= ") + c.value + " end.\n");
+    qobapp_readcfg();
+    TaskMasterON();
+    QOBKEYB_ON();
+    QOBMOUSE_ON();
+    int hooked = -1;
+    for (int v = 0; v < 256; v++)
+      if (dpmi_getvect(v) == ms_irq) hooked = v;
+    EXPECT_EQ(hooked, c.vector) << c.value;
+    EXPECT_EQ(qobmouse.installed, c.vector >= 0 ? 255 : 0) << c.value;
+    EXPECT_TRUE(pc_kbd_hooked()) << c.value;
+    bool refused = get("c:/qobos.msb").find(std::string("mousecomport= ") + c.value + " refused") != std::string::npos;
+    EXPECT_EQ(refused, c.vector < 0) << c.value;
+    // A key still reaches the keyboard driver.
+    pc_queue_scans({0x1E, 0x9E});
+    EXPECT_EQ(con_getkey(), 'a') << c.value;
+    QOBMOUSE_OFF();
+    QOBKEYB_OFF();
+    tm_off();
+  }
+}
+
 // The names in a host folder, sorted.
 std::vector<std::string> listing(const std::string& dir) {
   std::vector<std::string> names;
