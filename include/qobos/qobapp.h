@@ -23,8 +23,8 @@ struct memfig_rec {
 };
 extern memfig_rec memfig;
 
-// The program-number table and the number-file name (argv[0] with ".cfg" in
-// place of its last four characters).
+// The program-number table and the number-file name (the program file's real
+// path with ".cfg" in place of its ".exe", or added).
 constexpr int kAppCfgEntries = 256;
 constexpr int kAppCfgNameSize = 256;
 constexpr int kAppCfgWritten = 255;   // "config?" writes entries 0..254
@@ -56,11 +56,13 @@ void qobapp_zero(int count, void* address);
 // Result of the full windowing start.
 int qobapp_startvidra();
 // Forms the number-file name from a program path into appcfg.name.
-void qobapp_appcfg_name(const char* argv0);
+void qobapp_appcfg_name(const char* path);
 
 // Flags and built-in system commands; sysflags.handled tells whether one ran.
-void qobapp_syscmd(int argc, char** argv);
-void qobapp_syscmd_do(int argc, char** argv);
+// Result: the exit status of the command carried out, 0 when it did what it
+// says (and when none ran), 1 when it did not.
+int qobapp_syscmd(int argc, char** argv);
+int qobapp_syscmd_do(int argc, char** argv);
 // The "(logto)" file: nullptr when it cannot be created (logto stays 0).
 FILE* qobapp_logto_open(const char* path);
 // 0, or EOF when the close failed; 0 when nothing was open.

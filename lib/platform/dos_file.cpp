@@ -191,6 +191,19 @@ static dos_failent* dos_failfor(const char* host) {
   return nullptr;
 }
 
+// A folder without write permission takes no new names and gives none up,
+// whoever we run as, as a read-only file is never written.
+static bool dos_folder_locked(const char* host) {
+  char dir[kDosHostMax];
+  snprintf(dir, sizeof dir, "%s", host);
+  char* slash = strrchr(dir, '/');
+  if (!slash) snprintf(dir, sizeof dir, ".");
+  else if (slash == dir) dir[1] = 0;
+  else *slash = 0;
+  struct stat st;
+  return stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && !(st.st_mode & 0222);
+}
+
 // Streams that count what they write against the free-space limit.
 struct dos_counted {
   FILE* inner;
@@ -272,6 +285,10 @@ FILE* dos_fopen(const char* path, const char* mode) {
     errno = ENODEV;
     return nullptr;
   }
+  if (writes && stat(host, &st) != 0 && dos_folder_locked(host)) {
+    errno = EACCES;
+    return nullptr;
+  }
   FILE* f = nullptr;
   if (!writes) {
     int fd = open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -319,7 +336,7 @@ int dos_remove(const char* path) {
   char host[kDosHostMax];
   if (dos_mappath(path, host, sizeof host) != 0) return -1;
   struct stat st;
-  if (stat(host, &st) != 0 || S_ISDIR(st.st_mode) || !(st.st_mode & 0222)) return -1;
+  if (stat(host, &st) != 0 || S_ISDIR(st.st_mode) || !(st.st_mode & 0222) || dos_folder_locked(host)) return -1;
   if (remove(host) != 0) return -1;
   if (dos_attrent* a = dos_attrfor(host)) *a = {};
   return 0;
@@ -331,13 +348,14 @@ int dos_rename(const char* from, const char* to) {
   if (dos_mappath(from, a, sizeof a) != 0 || dos_mappath(to, b, sizeof b) != 0) return -1;
   struct stat st;
   if (lstat(b, &st) == 0) return -1;  // DOS never renames over an existing name
+  if (dos_folder_locked(a) || dos_folder_locked(b)) return -1;
   return rename(a, b) == 0 ? 0 : -1;
 }
 
 int dos_mkdir(const char* path) {
   pc_service();
   char host[kDosHostMax];
-  if (dos_mappath(path, host, sizeof host) != 0) return -1;
+  if (dos_mappath(path, host, sizeof host) != 0 || dos_folder_locked(host)) return -1;
   return mkdir(host, 0777) == 0 ? 0 : -1;
 }
 
@@ -445,6 +463,7 @@ FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize) {
   if (n < 0 || static_cast<size_t>(n) >= sizeof tmpl) return nullptr;
   const char* made = tmpl + (base - host);
   if (cut + strlen(made) + 1 > tmpsize || cut + strlen(made) > static_cast<size_t>(kDosMaxPath)) return nullptr;
+  if (dos_folder_locked(tmpl)) return nullptr;
   int fd = mkstemp(tmpl);
   if (fd < 0) return nullptr;
   FILE* f = fdopen(fd, "wb");
@@ -468,6 +487,7 @@ int dos_replace(const char* from, const char* to) {
   // A link itself is replaced, never the file it points to; a read-only file,
   // a folder or a device is left alone, as DOS would not write it.
   if (lstat(b, &st) == 0 && !S_ISLNK(st.st_mode) && (!S_ISREG(st.st_mode) || !(st.st_mode & 0222))) return -1;
+  if (dos_folder_locked(a) || dos_folder_locked(b)) return -1;
   return rename(a, b) == 0 ? 0 : -1;
 }
 

@@ -173,10 +173,13 @@ int dos_mappath(const char* dospath, char* out, size_t outsize);
 
 // fopen through the mapping (modes as the standard library's; 't' is ignored).
 // nullptr when the path does not map, names a folder, is read-only (for
-// writing) or cannot be opened. Writes count against the free-space limit of
-// the tests and fail past it.
+// writing), is not a regular file (for reading; for writing only a character
+// device is taken), is a new name in a folder without write permission, or
+// cannot be opened. Read-only files and folders are refused whoever we run as.
+// Writes count against the free-space limit of the tests and fail past it.
 FILE* dos_fopen(const char* path, const char* mode);
-// 0 done; -1 failed (not found, not mappable, refused).
+// 0 done; -1 failed (not found, not mappable, refused; a folder without write
+// permission neither takes nor gives up names).
 int dos_remove(const char* path);
 int dos_rename(const char* from, const char* to);
 int dos_mkdir(const char* path);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "platform.h"
 #include "qobos/con.h"
@@ -68,15 +69,22 @@ void qobapp_resetglobals() {
 
 int qobapp_startvidra() { return qob_vidraon(); }
 
-void qobapp_appcfg_name(const char* argv0) {
+void qobapp_appcfg_name(const char* path) {
   std::memset(appcfg.name, 0, sizeof appcfg.name);
-  if (!argv0) argv0 = "";
-  size_t n = strlen(argv0);
-  // The program file's ".exe" gives way to ".cfg"; a shorter name loses all it has.
-  size_t keep = n >= 4 ? n - 4 : 0;
+  if (!path) path = "";
+  size_t n = strlen(path);
+  // The program file's ".exe" gives way to ".cfg"; a name without one gets it added.
+  size_t keep = n >= 4 && strcasecmp(path + n - 4, ".exe") == 0 ? n - 4 : n;
   if (keep + 4 >= sizeof appcfg.name) return;  // too long for a path: no number file
-  std::memcpy(appcfg.name, argv0, keep);
+  std::memcpy(appcfg.name, path, keep);
   std::memcpy(appcfg.name + keep, ".cfg", 5);
+}
+
+// The number file stands beside the program file itself, as DOS gave its full
+// path in argv[0], wherever the program was started from.
+static void qobapp_appcfg_place(const char* argv0) {
+  char real[kAppCfgNameSize];
+  qobapp_appcfg_name(dos_progpath(real, sizeof real) == 0 ? real : argv0);
 }
 
 uint32_t qobapp_memfree() {
@@ -101,7 +109,7 @@ static void qobapp_startvalues(char** argv) {
   glpalshadow.level0 = 0;
   appcfg = {};
   appcfg.allocated = 1;
-  qobapp_appcfg_name(argv ? argv[0] : nullptr);
+  qobapp_appcfg_place(argv ? argv[0] : nullptr);
   sysflags.logtomsb = 0;
   sysflags.logto = 0;
   sysflags.makingmovie = 0;
@@ -187,8 +195,8 @@ static int qobapp_main_standard(int argc, char** argv) {
     return 0;
   }
   qobapp_bringup(argv);
-  qobapp_syscmd(argc, argv);
-  if (sysflags.handled) return 0;
+  int status = qobapp_syscmd(argc, argv);
+  if (sysflags.handled) return status;
   if (argc > 2) return qobapp_runentry(argc, argv);
   qobapp_usage();
   con_presskey();
@@ -203,8 +211,7 @@ static int qobapp_main_converter(int argc, char** argv) {
   qobapp_bringup(argv);
   con_gfxconsole_on();
   win_opendefault("stdout");
-  qobapp_syscmd(argc, argv);
-  int result = 0;
+  int result = qobapp_syscmd(argc, argv);
   if (!sysflags.handled) result = qobapp_runentry(argc, argv);
   qobapp_shutdown();
   qobapp_textmode3();

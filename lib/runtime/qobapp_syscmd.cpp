@@ -20,7 +20,6 @@ constexpr int kNumberWord = 32;      // longest word of the number file taken as
 constexpr unsigned kVideoBufferKb = 1875;
 
 static const char* kMsbFile = "c:\\qobos.msb";
-static const char* kMsbTemp = "c:\\qobosmsb.tmp";
 static const char* kTrashDir = "c:\\trashcan";
 static const char* kTrashMsb = "c:\\trashcan\\qobos.msb";
 
@@ -28,11 +27,13 @@ static const char* text_or_undefined(const char* s) { return (s && *s) ? s : "(u
 
 static const char* cfg_path() { return qob_converter() ? "c:\\qobos.cfg" : "c:/qobos.cfg"; }
 
-static void remove_file(const char* path) {
-  if (qob_converter())
+// 0 removed, else the file is still there.
+static int remove_file(const char* path) {
+  if (qob_converter()) {
     qunlink(path);
-  else
-    qremove(path);
+    return qexist(path) ? -1 : 0;
+  }
+  return qremove(path) == 0 ? 0 : -1;
 }
 
 // The flags line: "Flags defined: " and the flag words, the last ',' turned into '.'.
@@ -105,16 +106,21 @@ int qobapp_appcfg_read() {
   return 0;
 }
 
+// Written whole beside the old file and then put in its place, so a failed
+// write leaves the old numbers as they were.
 int qobapp_appcfg_write() {
   if (!appcfg.name[0]) return 1;
-  FILE* f = qtfopen(appcfg.name, "wb");
+  char tmp[kAppCfgNameSize + 16];
+  FILE* f = dos_tmpfile(appcfg.name, tmp, sizeof tmp);
   if (!f) return 1;
   bool ok = true;
   for (int k = 0; k < kAppCfgWritten; k++)
     if (fprintf(f, "%u ", static_cast<unsigned>(appcfg.table[k])) < 0) ok = false;
   if (fflush(f) != 0 || ferror(f)) ok = false;
-  qtfclose(f);
-  return ok ? 0 : 1;
+  if (fclose(f) != 0) ok = false;
+  if (ok && dos_replace(tmp, appcfg.name) == 0) return 0;
+  dos_remove(tmp);
+  return 1;
 }
 
 int qobapp_dumpfile(const char* path) {
@@ -214,7 +220,8 @@ static void version_report(char** argv) {
   } else {
     con_print("doesn't exist.\n");
   }
-  if (qobapp_cfgstate() == 0) {
+  // No configuration file is the unconfigured state the safe-mode text describes.
+  if (!qexist(cfg_path()) || qobapp_cfgstate() == 0) {
     con_print("Configuration state [SAFEMODE].\n");
     con_print("Warning: Current configuration is so called safemode configuration,\n");
     con_print("         that is generated only when no configuration found at\n");
@@ -228,13 +235,13 @@ static void version_report(char** argv) {
   if (!qob_converter()) con_printf("fchksum32(argv[0])=0x%1.8x\n", fchksum32(prog));
 }
 
-// Both passes are bounded by the block that was allocated.
-static void memory_test(uint32_t size) {
+// Both passes are bounded by the block that was allocated. 0 passed; 1 not.
+static int memory_test(uint32_t size) {
   con_print("Testing memory ...");
   uint8_t* block = size ? static_cast<uint8_t*>(dpmi_alloc(size)) : nullptr;
   if (!block) {
     con_print("\nCouldn't allocate maximum amount of memory.\n");
-    return;
+    return 1;
   }
   for (uint32_t i = 0; i < size; i++) block[i] = static_cast<uint8_t>(i & 0xFF);
   bool ok = true;
@@ -247,6 +254,7 @@ static void memory_test(uint32_t size) {
   con_print(ok ? "\rMemory test completed - Memory working fine.\n"
                : "\rFatal error: Memory test failed!\n");
   dpmi_free(block);
+  return ok ? 0 : 1;
 }
 
 // 1 when both files open and hold the same bytes.
@@ -273,60 +281,85 @@ static int files_equal(const char* a, const char* b) {
   return equal;
 }
 
-static void cmd_config(int argc, char** argv) {
+static bool is_flag(const char* w) {
+  return strcmp(w, "(logtomsb)") == 0 || strcmp(w, "(fas)") == 0 || strcmp(w, "(logto)") == 0 ||
+         strcmp(w, "(makingmovie)") == 0;
+}
+
+static int cmd_config(int argc, char** argv) {
   if (argc == 2) {
     con_print("QOBOS internal configurating utility\n");
     con_print("Usage: program.exe config? [argument1] [argument2] ...\n");
     if (qobapp_dumpfile(appcfg.name) != 0)
       con_print("No configuration file found for current application, OK.\n");
-    return;
+    return 0;
   }
-  // Every argument must be a number before anything is stored or written.
+  // The flags (and the "(logto)" file) are the flag pass's; every other word must
+  // be a number before anything is stored or written.
   uint32_t values[kAppCfgEntries] = {};
-  int count = argc - 2 < kAppCfgEntries ? argc - 2 : kAppCfgEntries;
-  for (int k = 0; k < count; k++) {
-    const char* w = argv[k + 2] ? argv[k + 2] : "";
-    if (strlen(w) > kNumberWord || number_parse(w, &values[k]) != 0) {
+  int count = 0;
+  for (int i = 2; i < argc; i++) {
+    const char* w = argv[i] ? argv[i] : "";
+    if (is_flag(w)) {
+      if (strcmp(w, "(logto)") == 0) i++;
+      continue;
+    }
+    if (strlen(w) > kNumberWord || number_parse(w, &values[count < kAppCfgEntries ? count : 0]) != 0) {
       con_printf("config?: \"%s\" is not a number, nothing was configured.\n", w);
       con_presskey();
-      return;
+      return 1;
     }
+    if (count < kAppCfgEntries) count++;
   }
   for (int k = 0; k < count; k++) appcfg.table[k] = static_cast<uint8_t>(values[k] & 0xFF);
-  if (qobapp_appcfg_write() == 0)
+  int r = qobapp_appcfg_write();
+  if (r == 0)
     con_printf("Application successfully configured (%s).\n", appcfg.name);
   else
-    con_printf("config?: Couldn't write the configuration file (%s).\n", appcfg.name);
+    con_printf("config?: Couldn't write the configuration file (%s), it is unchanged.\n", appcfg.name);
   con_presskey();
+  return r;
 }
 
-static void cmd_vmsb() {
-  remove_file(kMsbTemp);
-  XCOPY(kMsbFile, kMsbTemp);
+// The message file is shown where it is: no copy under a fixed name.
+static int cmd_vmsb() {
+  if (!qexist(kMsbFile)) {
+    con_print("VMSB?: There is no QOBOS.MSB to show.\n");
+    return 1;
+  }
   // The runner prints the file itself: no command interpreter is involved.
-  const char* args[2] = {"type", kMsbTemp};
-  dos_spawn(2, args);
-  remove_file(kMsbTemp);
+  const char* args[2] = {"type", kMsbFile};
+  return dos_spawn(2, args) == 0 ? 0 : 1;
 }
 
-static void cmd_delmsb() {
+static int cmd_delmsb() {
   con_print("DELMSB? = Delete Message Buffer\n");
   con_print("QOBOS.MSB -> Trashcan\n");
   if (!qexist(kMsbFile)) {
     con_print("DELMSB?: There is no QOBOS.MSB to move.\n");
-    return;
+    return 1;
   }
   dos_mkdir(kTrashDir);
+  int hadcopy = qexist(kTrashMsb);
   int r = XCOPY(kMsbFile, kTrashMsb);
   // Only a complete, equal copy lets the message file go.
-  if (r == 0 && files_equal(kMsbFile, kTrashMsb))
-    remove_file(kMsbFile);
-  else
-    con_print("DELMSB?: QOBOS.MSB was not copied to the trashcan, the file is kept.\n");
+  if (r == 0 && files_equal(kMsbFile, kTrashMsb)) {
+    if (remove_file(kMsbFile) == 0) return 0;
+    con_print("DELMSB?: QOBOS.MSB was copied to the trashcan but cannot be removed, it is kept.\n");
+    return 1;
+  }
+  if (r == 0 && hadcopy) {
+    con_print("DELMSB?: The trashcan's QOBOS.MSB was not replaced, QOBOS.MSB is kept.\n");
+    return 1;
+  }
+  // A copy cut short is ours: it goes, so that no later run takes it for a whole one.
+  if (!hadcopy) qdelfile(kTrashMsb);
+  con_print("DELMSB?: QOBOS.MSB could not be copied to the trashcan whole, the file is kept.\n");
+  return 1;
 }
 
-void qobapp_syscmd_do(int argc, char** argv) {
-  if (!argv) return;
+int qobapp_syscmd_do(int argc, char** argv) {
+  if (!argv) return 0;
   if (argc >= 2) {
     for (int i = 0; i < argc; i++) {
       const char* a = argv[i];
@@ -337,34 +370,39 @@ void qobapp_syscmd_do(int argc, char** argv) {
       if (strcmp(a, "(logto)") == 0 && i + 1 < argc && argv[i + 1]) qobapp_logto_open(argv[i + 1]);
     }
   }
-  if (argc < 2 || !argv[1]) return;
+  if (argc < 2 || !argv[1]) return 0;
   const char* cmd = argv[1];
   auto is = [cmd](const char* name) { return strcmp(cmd, name) == 0; };
+  int status = 0;
   // The picture views and "rmcaps?" are not part of this library yet: they fall
   // through to the entry function.
   if (is("configure?") || is("config?")) {
-    cmd_config(argc, argv);
+    status = cmd_config(argc, argv);
   } else if (is("memorytest?")) {
-    memory_test(qobapp_memfree());
+    status = memory_test(qobapp_memfree());
   } else if (is("vmsb?")) {
-    cmd_vmsb();
+    status = cmd_vmsb();
   } else if (is("delmsb?")) {
-    cmd_delmsb();
+    status = cmd_delmsb();
   } else if (is("memorytest2?")) {
-    memory_test(qobapp_memlargest());
+    status = memory_test(qobapp_memlargest());
   } else if (is("syshelp?") || is("systemhelp?")) {
     VIEWDOCPAGE("vorna/allcmds.txt");
   } else if (is("cat?")) {
-    if (argc > 2 && argv[2] && pager_type20(argv[2]) != 0) con_printf("cat?: Couldn't open %s.\n", argv[2]);
+    if (argc > 2 && argv[2] && pager_type20(argv[2]) != 0) {
+      con_printf("cat?: Couldn't open %s.\n", argv[2]);
+      status = 1;
+    }
   } else if (is("page?")) {
     if (argc > 2 && argv[2]) VIEWDOCPAGE(argv[2]);
   } else if (is("version?") || is("copyright?") || is("ver?") || is("system?")) {
     version_report(argv);
     con_presskey();
   } else {
-    return;
+    return 0;
   }
   sysflags.handled = 255;
+  return status;
 }
 
-void qobapp_syscmd(int argc, char** argv) { qobapp_syscmd_do(argc, argv); }
+int qobapp_syscmd(int argc, char** argv) { return qobapp_syscmd_do(argc, argv); }

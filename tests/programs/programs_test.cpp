@@ -211,6 +211,8 @@ TEST_F(ProgramsTest, MessageFileOfAPlainRunByteForByte) {
 
 TEST_F(ProgramsTest, SystemCommandEndsTheRunWithoutTheEntry) {
   for (const char* prog : {QOBPROBE, QOBPROBE_CONV}) {
+    tmpdir_remove(root);
+    root = tmpdir_make();
     for (const char* cmd : {"version?", "copyright?", "ver?", "system?", "config?", "memorytest?",
                             "memorytest2?", "vmsb?", "delmsb?"}) {
       progresult r = run(prog, {cmd});
@@ -284,13 +286,13 @@ TEST_F(ProgramsTest, KeyWaitEndsWhateverMousePort) {
   }
 }
 
-// The probe under a name of its own in the test folder, so its number file lands there too.
+// The probe as a program file of its own in the test folder, so its number file lands there too.
 class NumberFileTest : public ProgramsTest {
  protected:
   void SetUp() override {
     ProgramsTest::SetUp();
     prog = root + "/probe.exe";
-    ASSERT_EQ(symlink(QOBPROBE, prog.c_str()), 0);
+    std::filesystem::copy_file(QOBPROBE, prog);
   }
   std::string prog;
 };
@@ -328,7 +330,7 @@ TEST_F(NumberFileTest, ConfigAloneWithoutNumberFile) {
 TEST_F(NumberFileTest, ConfigFailuresKeepTheFile) {
   file_write(root + "/probe.cfg", "1 2 3 ");
   progresult r = prog_run(prog, {"config?", "9", "ten"}, root, root);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.find("successfully"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"ten\" is not a number"), std::string::npos) << r.out;
   EXPECT_EQ(slurp("probe.cfg"), "1 2 3 ");
@@ -337,7 +339,7 @@ TEST_F(NumberFileTest, ConfigFailuresKeepTheFile) {
 TEST_F(NumberFileTest, ConfigReportsAFileThatCannotBeWritten) {
   ASSERT_EQ(mkdir((root + "/probe.cfg").c_str(), 0755), 0);
   progresult r = prog_run(prog, {"config?", "1"}, root, root);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.find("successfully"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Couldn't write the configuration file (" + root + "/probe.cfg)"),
             std::string::npos)
@@ -351,13 +353,24 @@ TEST_F(NumberFileTest, NumberFileWithBadWordsStillStarts) {
   EXPECT_NE(r.out.find("entry argc=3"), std::string::npos);
 }
 
-TEST_F(ProgramsTest, ShortProgramNameFormsDotCfg) {
-  std::string prog = root + "/p";
-  ASSERT_EQ(symlink(QOBPROBE, prog.c_str()), 0);
-  progresult r = prog_run("p", {"config?", "3"}, root, root, nullptr, {"PATH=" + root});
+// Started from PATH, or through a link, the program's number file is its own
+// file's name with ".cfg" added, beside it: nothing is written where the user stands.
+TEST_F(NumberFileTest, NumberFileStandsBesideTheProgramFile) {
+  std::filesystem::create_directories(root + "/bin");
+  std::filesystem::create_directories(root + "/work");
+  std::filesystem::copy_file(QOBPROBE, root + "/bin/volp");
+  ASSERT_EQ(symlink((root + "/bin/volp").c_str(), (root + "/work/link").c_str()), 0);
+  // env finds it on PATH, so argv[0] is the bare name.
+  progresult r = prog_run("/usr/bin/env", {"PATH=" + root + "/bin", "volp", "config?", "3"}, root + "/work", root);
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("Application successfully configured (.cfg).\n"), std::string::npos) << r.out;
-  EXPECT_EQ(slurp(".cfg").rfind("3 0 ", 0), 0u);
+  EXPECT_NE(r.out.find("Application successfully configured (" + root + "/bin/volp.cfg).\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(slurp("bin/volp.cfg").rfind("3 0 ", 0), 0u);
+  r = prog_run(root + "/work/link", {"config?", "4"}, root + "/work", root);
+  EXPECT_EQ(slurp("bin/volp.cfg").rfind("4 0 ", 0), 0u);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/work")) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"link"});
 }
 
 TEST_F(ProgramsTest, MemoryTestPasses) {
@@ -426,15 +439,16 @@ TEST_F(ProgramsTest, DelmsbKeepsTheFileWhenTheCopyIsDeclined) {
   ASSERT_EQ(mkdir((root + "/c/trashcan").c_str(), 0755), 0);
   ASSERT_TRUE(file_write(root + "/c/trashcan/qobos.msb", "older messages\n"));
   progresult r = run(QOBPROBE, {"delmsb?"});  // standard input closed: the question is answered no
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(slurp("c/trashcan/qobos.msb"), "older messages\n");
-  EXPECT_NE(r.out.find("the file is kept"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("was not replaced, QOBOS.MSB is kept"), std::string::npos) << r.out;
   std::string m = msb();
   EXPECT_NE(m.find("?Cannot find specified group("), std::string::npos) << m;
 
   std::string yes = "y";
   r = prog_run(QOBPROBE, {"delmsb?"}, root, root, &yes);
-  EXPECT_EQ(r.out.find("the file is kept"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.find("is kept"), std::string::npos) << r.out;
   EXPECT_NE(slurp("c/trashcan/qobos.msb").find("?Cannot find specified group("), std::string::npos);
 }
 
@@ -444,7 +458,7 @@ TEST_F(ProgramsTest, DelmsbWithoutMessageFile) {
   ASSERT_TRUE(file_write(root + "/c/qobos.cfg",
                          "begin preferences\nend.\nbegin shortcuts\nend.\nbegin drives\nend.\n"));
   progresult r = run(QOBPROBE, {"delmsb?"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("There is no QOBOS.MSB to move."), std::string::npos) << r.out;
   std::string dummy;
   EXPECT_FALSE(file_read(root + "/c/trashcan/qobos.msb", dummy));
@@ -469,6 +483,36 @@ TEST_F(ProgramsTest, ScreenshotAtTheKeyWaitAndAtExit) {
   files = shot_files(shots);
   ASSERT_EQ(files.size(), 4u);
   EXPECT_EQ(files[3], shots + "/screen-0004.txt");
+}
+
+// On a drive folder that takes no new files, the commands that must write say
+// so and end with a failure status; "version?" reports the unconfigured state.
+TEST_F(ProgramsTest, ReadOnlyRootCommandsFail) {
+  for (const char* prog : {QOBPROBE, QOBPROBE_CONV}) {
+    tmpdir_remove(root);
+    root = tmpdir_make();
+    ASSERT_EQ(mkdir((root + "/c").c_str(), 0555), 0);
+    progresult r = run(prog, {"delmsb?"});
+    EXPECT_EQ(r.status, 1) << prog << r.out;
+    r = run(prog, {"vmsb?"});
+    EXPECT_EQ(r.status, 1) << prog << r.out;
+    EXPECT_NE(r.out.find("There is no QOBOS.MSB to show."), std::string::npos) << r.out;
+    r = run(prog, {"version?"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("configuration file doesn't exist.\nConfiguration state [SAFEMODE].\n"), std::string::npos)
+        << prog << r.out;
+    chmod((root + "/c").c_str(), 0755);
+  }
+}
+
+// "vmsb?" shows the message file itself and leaves a user's c:\qobosmsb.tmp alone.
+TEST_F(ProgramsTest, VmsbLeavesOtherFilesAlone) {
+  ASSERT_EQ(mkdir((root + "/c").c_str(), 0755), 0);
+  ASSERT_TRUE(file_write(root + "/c/qobosmsb.tmp", "mine"));
+  progresult r = run(QOBPROBE, {"vmsb?"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("?Cannot find specified group(preferences)"), std::string::npos) << r.out;
+  EXPECT_EQ(slurp("c/qobosmsb.tmp"), "mine");
 }
 
 }  // namespace

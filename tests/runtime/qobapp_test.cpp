@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,12 +26,12 @@ class QobappTest : public QobTest {
     mkdir(at("c").c_str(), 0755);
   }
   // Runs the flag and command pass over a copy of the words.
-  void syscmd(std::vector<std::string> words) {
+  int syscmd(std::vector<std::string> words) {
     store_ = std::move(words);
     argv_.clear();
     for (auto& w : store_) argv_.push_back(w.data());
     argv_.push_back(nullptr);
-    qobapp_syscmd(static_cast<int>(store_.size()), argv_.data());
+    return qobapp_syscmd(static_cast<int>(store_.size()), argv_.data());
   }
   std::string slurp(const std::string& rel) {
     std::string s;
@@ -43,21 +45,24 @@ class QobappTest : public QobTest {
   std::vector<char*> argv_;
 };
 
-TEST_F(QobappTest, NumberFileNameReplacesTheLastFourCharacters) {
+TEST_F(QobappTest, NumberFileNameIsTheProgramFilesOwn) {
   struct Case {
-    std::string argv0, name;
+    std::string path, name;
   } cases[] = {
       {"c:\\qobos\\volp.exe", "c:\\qobos\\volp.cfg"},
-      {"/usr/local/bin/mcconv", "/usr/local/bin/mc.cfg"},
-      {"abcd", ".cfg"},
-      {"abc", ".cfg"},  // shorter than the cut: nothing of it is kept
+      {"C:\\QOBOS\\VOLP.EXE", "C:\\QOBOS\\VOLP.cfg"},
+      {"/usr/local/bin/mcconv", "/usr/local/bin/mcconv.cfg"},  // no extension: ".cfg" is added
+      {"/opt/q/volp", "/opt/q/volp.cfg"},
+      {"abc", "abc.cfg"},
+      {".exe", ".cfg"},
       {"", ".cfg"},
       {std::string(252, 'p') + ".exe", ""},  // would not fit: no number file at all
       {std::string(251, 'p') + ".exe", std::string(251, 'p') + ".cfg"},
+      {std::string(252, 'p'), ""},
   };
   for (const Case& c : cases) {
-    qobapp_appcfg_name(c.argv0.c_str());
-    EXPECT_EQ(std::string(appcfg.name), c.name) << c.argv0;
+    qobapp_appcfg_name(c.path.c_str());
+    EXPECT_EQ(std::string(appcfg.name), c.name) << c.path;
   }
   qobapp_appcfg_name(nullptr);
   EXPECT_EQ(std::string(appcfg.name), ".cfg");
@@ -125,13 +130,44 @@ TEST_F(QobappTest, NumberFileWritesEntries0To254) {
   EXPECT_EQ(appcfg.table[255], 0);
 }
 
-TEST_F(QobappTest, NumberFileWriteFailureIsReported) {
+// A write that fails leaves the old numbers whole and no temporary file behind.
+TEST_F(QobappTest, NumberFileWriteFailureKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    int failopens;
+    long long freespace;
+    bool readonly;
+  } cases[] = {
+      {"cannot be created", 1, -1, false},
+      {"disk full", 0, 10, false},
+      {"read-only file", 0, -1, true},
+  };
+  for (const Case& c : cases) {
+    use_numberfile("prog.cfg");
+    file_write(at("prog.cfg"), "1 2 3 ");
+    if (c.readonly) chmod(at("prog.cfg").c_str(), 0444);
+    appcfg.table[0] = 9;
+    pc_fail_opens(c.failopens);
+    pc_set_freespace(c.freespace);
+    EXPECT_EQ(qobapp_appcfg_write(), 1) << c.what;
+    pc_reset();
+    EXPECT_EQ(slurp("prog.cfg"), "1 2 3 ") << c.what;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"c", "prog.cfg"})) << c.what;
+    chmod(at("prog.cfg").c_str(), 0644);
+  }
+}
+
+// A number file that is a link is replaced by the new file, never written through.
+TEST_F(QobappTest, NumberFileLinkIsNotFollowed) {
+  file_write(at("victim"), "keep");
+  ASSERT_EQ(symlink(at("victim").c_str(), at("prog.cfg").c_str()), 0);
   use_numberfile("prog.cfg");
-  pc_fail_path("prog.cfg", false, true);
-  EXPECT_EQ(qobapp_appcfg_write(), 1);
-  pc_reset();
-  pc_set_freespace(10);  // the file is created, its numbers do not fit
-  EXPECT_EQ(qobapp_appcfg_write(), 1);
+  ASSERT_EQ(qobapp_appcfg_write(), 0);
+  EXPECT_EQ(slurp("victim"), "keep");
+  EXPECT_EQ(slurp("prog.cfg").substr(0, 4), "0 0 ");
 }
 
 TEST_F(QobappTest, FlagPass) {
@@ -211,15 +247,77 @@ TEST_F(QobappTest, ConfigStoresLowBytesAndWritesTheFile) {
   EXPECT_EQ(slurp("prog.cfg"), want);
 }
 
+// The flags (and the "(logto)" file) among the numbers are the flag pass's.
+TEST_F(QobappTest, ConfigTakesFlagsAsFlags) {
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<int> want;
+  } cases[] = {
+      {{"prog", "config?", "5", "(logtomsb)"}, {5}},
+      {{"prog", "config?", "(fas)", "5", "(makingmovie)", "7"}, {5, 7}},
+      {{"prog", "config?", "5", "(logto)", "log.txt", "6"}, {5, 6}},
+  };
+  for (const Case& c : cases) {
+    appcfg = {};
+    sysflags = {};
+    use_numberfile("prog.cfg");
+    pc_bios_pushkey(0x011B);
+    EXPECT_EQ(syscmd(c.words), 0) << c.words[2];
+    qobapp_logto_close();
+    std::string want;
+    for (int k = 0; k < kAppCfgWritten; k++)
+      want += std::to_string(k < static_cast<int>(c.want.size()) ? c.want[k] : 0) + " ";
+    EXPECT_EQ(slurp("prog.cfg"), want) << c.words[2];
+  }
+}
+
 TEST_F(QobappTest, ConfigWithAWordThatIsNoNumberChangesNothing) {
   use_numberfile("prog.cfg");
   file_write(at("prog.cfg"), "1 2 3 ");
   ASSERT_EQ(qobapp_appcfg_read(), 0);
   pc_bios_pushkey(0x011B);
-  syscmd({"configure?", "configure?", "9", "many"});
+  EXPECT_EQ(syscmd({"configure?", "configure?", "9", "many"}), 1);
   EXPECT_EQ(sysflags.handled, 255);
   EXPECT_EQ(appcfg.table[0], 1);
   EXPECT_EQ(slurp("prog.cfg"), "1 2 3 ");
+}
+
+// "delmsb?" lets the message file go only after a whole copy, and says so otherwise.
+TEST_F(QobappTest, DelmsbFailuresKeepTheMessageFile) {
+  const std::string text(100, 'm');
+  struct Case {
+    const char* what;
+    long long freespace;
+    bool readonly;
+    bool copy;  // a whole copy is left in the trashcan
+  } cases[] = {
+      {"disk full", 10, false, false},   // the cut copy is removed again
+      {"read-only message file", -1, true, true},
+  };
+  for (const Case& c : cases) {
+    file_write(at("c/qobos.msb"), text);
+    if (c.readonly) chmod(at("c/qobos.msb").c_str(), 0444);
+    pc_set_freespace(c.freespace);
+    EXPECT_EQ(syscmd({"prog", "delmsb?"}), 1) << c.what;
+    pc_set_freespace(-1);
+    EXPECT_EQ(slurp("c/qobos.msb"), text) << c.what;
+    std::string copy;
+    EXPECT_EQ(file_read(at("c/trashcan/qobos.msb"), copy), c.copy) << c.what;
+    chmod(at("c/qobos.msb").c_str(), 0644);
+    std::filesystem::remove_all(at("c/trashcan"));
+  }
+  EXPECT_EQ(syscmd({"prog", "delmsb?"}), 0);
+  EXPECT_FALSE(std::filesystem::exists(at("c/qobos.msb")));
+  EXPECT_EQ(slurp("c/trashcan/qobos.msb"), text);
+}
+
+TEST_F(QobappTest, VmsbTypesTheMessageFileItself) {
+  pc_runner_record(true, 0);
+  EXPECT_EQ(syscmd({"prog", "vmsb?"}), 1);  // none there
+  file_write(at("c/qobos.msb"), "m");
+  EXPECT_EQ(syscmd({"prog", "vmsb?"}), 0);
+  EXPECT_EQ(pc_runner_calls(), (std::vector<std::vector<std::string>>{{"type", "c:\\qobos.msb"}}));
+  pc_runner_record(false);
 }
 
 TEST_F(QobappTest, ShutdownRunsOnce) {

@@ -462,8 +462,11 @@ TEST_F(VolpProgTest, BadCommandLines) {
 
 // Names as a DOS user types them: backslashes, other letter case, a drive letter.
 TEST_F(VolpProgTest, DosStyleNames) {
-  put("c/FRAMES/PIC0.PCX", pcx_make(shapes(0)));
-  put("c/FRAMES/PIC1.PCX", pcx_make(shapes(1)));
+  std::filesystem::create_directories(root + "/c/FRAMES");
+  ASSERT_TRUE(file_write(root + "/c/FRAMES/PIC0.PCX", pcx_make(shapes(0))));
+  ASSERT_TRUE(file_write(root + "/c/FRAMES/PIC1.PCX", pcx_make(shapes(1))));
+  put("frames/PIC0.PCX", pcx_make(shapes(0)));  // a host path names exactly its own files
+  EXPECT_EQ(run({"frames/pic", "out.anm"}).status, 2);
   std::filesystem::create_directories(root + "/c/anim");
   progresult r = run({"c:\\frames\\pic", "C:\\ANIM\\OUT.ANM"});
   EXPECT_EQ(r.status, 0) << r.out;
