@@ -146,14 +146,14 @@ TEST_F(GlMode, PutscreenTakesItsLength) {
 
 TEST_F(GlMode, PageCopiesOnlyInMode19AndNotPastTextMemory) {
   std::vector<uint8_t> pic = ramp(65536);
-  uint16_t cell = pc_textcell(0, 0, 0);
+  uint16_t cell = pc_text_cell(0, 0);
   gl_setvesamode(0x101);  // not mode 19: nothing, whatever the page
   for (int page : {0, 6}) {
     gl_setpage(page);
     gl_putscreen_page(pic.data(), 65536);
   }
   EXPECT_EQ(pc_vram()[1], 0);
-  EXPECT_EQ(pc_textcell(0, 0, 0), cell);
+  EXPECT_EQ(pc_text_cell(0, 0), cell);
 
   gl_setmode(19);
   gl_setpage(0);
