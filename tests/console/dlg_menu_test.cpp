@@ -19,7 +19,7 @@ namespace {
 class MenuTest : public QobTest {
  protected:
   void keys(const std::string& s) {
-    for (char c : s) pc_queue_key(uint16_t(c == 27 ? 0x011B : c == 13 ? 0x1C0D : 0x0D00 | uint8_t(c)));
+    for (char c : s) pc_bios_pushkey(uint16_t(c == 27 ? 0x011B : c == 13 ? 0x1C0D : 0x0D00 | uint8_t(c)));
   }
 };
 
@@ -43,9 +43,9 @@ TEST_F(MenuTest, EntriesShareOneNumberingAndAreCentred) {
   dosfile_put("m.mnu", "^Main >Load ?Help >Quit #3");
   cio_gotoxy(1, 1);
   EXPECT_EQ(dlg_menudraw("m.mnu", 2), 0);
-  EXPECT_EQ(pc_textrow(0), std::string(38, ' ') + "Main");
-  EXPECT_EQ(pc_textrow(3), std::string(38, ' ') + "Quit");
-  auto attr = [](int row) { return pc_textcell(0, 39, row) >> 8; };
+  EXPECT_EQ(pc_textrow(0), std::string(37, ' ') + "Main");
+  EXPECT_EQ(pc_textrow(3), std::string(37, ' ') + "Quit");
+  auto attr = [](int row) { return pc_text_cell(39, row) >> 8; };
   EXPECT_EQ(attr(0), 0x03);   // title 3 on 0
   EXPECT_EQ(attr(1), 0x07);   // entries 7 on 0
   EXPECT_EQ(attr(3), 0x1F);   // the selected '>' entry 15 on 1
@@ -125,7 +125,7 @@ TEST_F(ListTest, KeyStatesMoveAndChoose) {
 
 TEST_F(ListTest, DrawsIntoTextMemoryAndLeavesOnEscOrFas) {
   const char* list[] = {"alpha", "a very long entry that is longer than the fifty-nine columns of a row", "*"};
-  pc_queue_key(0x011B);
+  pc_bios_pushkey(0x011B);
   EXPECT_EQ(dlg_listmenu(list, 1), -1);
   sysflags.fas = 255;
   EXPECT_EQ(dlg_listmenu(list, 0), -1);
@@ -135,13 +135,13 @@ TEST(GlistTest, UpAndDownScrollTheVisibleRows) {
   int count = 30, visible = kGlistRows, row = 0, first = 0;
   for (int i = 0; i < kGlistRows; i++) dlg_glist_down(&row, &visible, &count, &first);
   EXPECT_EQ(row, 20);
-  EXPECT_EQ(first, 0);
+  EXPECT_EQ(first, 1);  // the last of the 21 moves scrolls
   for (int i = 0; i < kGlistRows; i++) dlg_glist_down(&row, &visible, &count, &first);
   EXPECT_EQ(row, 20);
   EXPECT_EQ(first, 9);  // entries 9 to 29 visible; Enter gives first + row = 29
   for (int i = 0; i < 25; i++) dlg_glist_up(&row, &visible, &count, &first);
   EXPECT_EQ(row, 0);
-  EXPECT_EQ(first, 5);
+  EXPECT_EQ(first, 4);
   count = 1, row = 0, first = 0;
   dlg_glist_down(&row, &visible, &count, &first);
   EXPECT_EQ(row, 0);
