@@ -20,6 +20,8 @@ struct textcursor_rec {
 extern textcursor_rec textcursor;
 
 void con_reset();
+// The start values main gives: underline cursor, no echo, auto refresh allowed.
+void con_startvalues();
 
 // Print routine. Result: 0 (callers ignore it).
 int con_print(const char* text);

@@ -74,6 +74,9 @@ extern glvideorec glvideo;
 
 // Resets all five graphics records to their start values.
 void gl_reset();
+// The start values main gives: overlay off, graphics console inactive, glyphs
+// opaque, palette source 0, refresh throttle off.
+void gl_startvalues();
 
 // ---------------------------------------------------------------- video modes and display hardware
 constexpr int kModeGrey = 64;                // recorded mode: BIOS mode 19 with the grey palette

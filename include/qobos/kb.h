@@ -29,6 +29,8 @@ extern qobkeyb_rec qobkeyb;
 extern uint8_t keystate[kKeyStateSize];
 
 void kb_reset();
+// The start values main gives: no sequence, key names on, driver not installed.
+void kb_startvalues();
 
 void QOBKEYB_ON();
 void QOBKEYB_OFF();

@@ -12,6 +12,8 @@ struct mptrstaterec {
 extern mptrstaterec mptrstate;
 
 void mptr_reset();
+// The start values main gives: keypad pointer on, pointer unlocked.
+void mptr_startvalues();
 void mptr_install();
 void mptr_keyon();
 void mptr_hide();

@@ -21,6 +21,8 @@ constexpr int32_t kMousePortMax = 2;  // "mousecomport=" $0 .. $2
 extern qobmouse_rec qobmouse;
 
 void ms_reset();
+// The start values main gives: driver not installed, pointer at 0, buttons up.
+void ms_startvalues();
 
 void QOBMOUSE_ON();
 void QOBMOUSE_OFF();

@@ -17,6 +17,8 @@ struct qobstdio_rec {
 extern qobstdio_rec qobstdio;
 
 void qobstdio_reset();
+// The start values main gives: no open files or handles counted.
+void qobstdio_startvalues();
 
 // nullptr when all kMaxTracked slots have been used or the open fails (a
 // failed open uses no slot).

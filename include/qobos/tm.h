@@ -50,6 +50,8 @@ struct systemtimer_rec {
 extern systemtimer_rec systemtimer;
 
 void tm_reset();
+// The start values main gives: task master off and unlocked.
+void tm_startvalues();
 
 void TaskMasterON();
 void tm_off();

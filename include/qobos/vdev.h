@@ -9,3 +9,5 @@ struct vdevcfg_rec {
 extern vdevcfg_rec vdevcfg;
 
 void vdev_reset();
+// The start values main gives: no virtual drive.
+void vdev_startvalues();

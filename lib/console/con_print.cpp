@@ -32,6 +32,12 @@ void con_reset() {
   conecho = {};
 }
 
+void con_startvalues() {
+  textcursor.shape = 2;
+  conflags.echo = 0;
+  conflags.norefresh = 0;
+}
+
 static void con_screenpos(int* row, int* col) {
   cio_textinfo ti;
   cio_gettextinfo(&ti);

@@ -34,6 +34,14 @@ void kb_reset() {
   std::memset(keystate, 0, sizeof keystate);
 }
 
+void kb_startvalues() {
+  qobkeyb.seqstate = 0;
+  qobkeyb.pending = 0;
+  qobkeyb.repeat = 0;
+  qobkeyb.keynamemode = 1;
+  qobkeyb.state = 0;
+}
+
 static bool kb_conv() { return qob_converter(); }
 
 static bool held(int code) { return keystate[code] != 0; }

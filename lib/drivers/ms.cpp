@@ -22,6 +22,16 @@ void ms_reset() {
   mshook = {};
 }
 
+void ms_startvalues() {
+  qobmouse.installed = 0;
+  qobmouse.x = 0;
+  qobmouse.y = 0;
+  qobmouse.dx = 0;
+  qobmouse.dy = 0;
+  qobmouse.left = 0;
+  qobmouse.right = 0;
+}
+
 void ms_irq() {
   qobmouse.event = 255;
   uint8_t b = pc_inb(0x3F8);

@@ -38,6 +38,13 @@ void tm_reset() {
   tmhook = {};
 }
 
+void tm_startvalues() {
+  tasktab.lock = 0;
+  tasktab.on = 0;
+  tasktab.irqguard = 0;
+  tasktab.busy = 0;
+}
+
 static void tm_eoi() { pc_outb(0x20, 0x20); }
 
 void tm_irq() {

@@ -14,6 +14,11 @@ void qobstdio_reset() {
   qobstdio = {};
 }
 
+void qobstdio_startvalues() {
+  qobstdio.files = 0;
+  qobstdio.handles = 0;
+}
+
 FILE* qtfopen(const char* path, const char* mode) {
   if (qobstdio.handles >= kMaxTracked) return nullptr;
   FILE* f = dos_fopen(path, mode);

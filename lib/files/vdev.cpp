@@ -4,3 +4,4 @@
 vdevcfg_rec vdevcfg;
 
 void vdev_reset() { vdevcfg = {}; }
+void vdev_startvalues() { vdevcfg.virtualdrive = 0; }

@@ -18,6 +18,14 @@ void gl_reset() {
   glvideo = {};
 }
 
+void gl_startvalues() {
+  glsystem.overlay = 0;
+  glsystem.guiactive = 0;
+  gltextwin.opaque = 1;
+  glpalshadow.level0 = 0;
+  gldirty.throttleon = 0;
+}
+
 // ---------------------------------------------------------------- dirty lines
 
 static int gl_lines() {

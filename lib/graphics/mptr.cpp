@@ -4,6 +4,12 @@
 mptrstaterec mptrstate;
 
 void mptr_reset() { mptrstate = {}; }
+
+void mptr_startvalues() {
+  mptrstate.keypad = 255;
+  mptrstate.lock = 0;
+}
+
 void mptr_install() {}
 void mptr_keyon() {}
 void mptr_hide() {}

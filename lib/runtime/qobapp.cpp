@@ -101,12 +101,9 @@ uint32_t qobapp_memlargest() {
   return mi.largest_free;
 }
 
-// The start values that main gives the other modules' records.
+// The start values that main gives the modules' records, in start-up order.
 static void qobapp_startvalues(char** argv) {
-  glsystem.overlay = 0;
-  glsystem.guiactive = 0;
-  gltextwin.opaque = 1;
-  glpalshadow.level0 = 0;
+  gl_startvalues();
   appcfg = {};
   appcfg.allocated = 1;
   qobapp_appcfg_place(argv ? argv[0] : nullptr);
@@ -115,32 +112,14 @@ static void qobapp_startvalues(char** argv) {
   sysflags.makingmovie = 0;
   sysflags.handled = 0;
   qobsnd_resetstate();
-  textcursor.shape = 2;
-  conflags.echo = 0;
-  conflags.norefresh = 0;
-  qobkeyb.seqstate = 0;
-  qobkeyb.pending = 0;
-  qobkeyb.repeat = 0;
-  qobkeyb.keynamemode = 1;
-  qobkeyb.state = 0;
-  qobmouse.installed = 0;
-  qobmouse.x = 0;
-  qobmouse.y = 0;
-  qobmouse.dx = 0;
-  qobmouse.dy = 0;
-  qobmouse.left = 0;
-  qobmouse.right = 0;
-  tasktab.lock = 0;
-  tasktab.on = 0;
-  tasktab.irqguard = 0;
-  tasktab.busy = 0;
-  gldirty.throttleon = 0;
-  mptrstate.keypad = 255;
-  mptrstate.lock = 0;
-  qobstdio.files = 0;
-  qobstdio.handles = 0;
+  con_startvalues();
+  kb_startvalues();
+  mptr_startvalues();
+  ms_startvalues();
+  tm_startvalues();
+  qobstdio_startvalues();
   zone_reset();
-  vdevcfg.virtualdrive = 0;
+  vdev_startvalues();
 }
 
 void qobapp_drivers_on() {
