@@ -18,10 +18,15 @@ extern char** environ;
 constexpr int kDosMaxArgs = 64;
 constexpr size_t kDosExecPath = 4096;
 
-// The runner recorder of the tests; empty containers need no start-up code.
-static std::vector<std::vector<std::string>> dosruncalls;
-static bool dosrecord = false;
-static int dosrecordresult = 0;
+// The runner's state: the recorder of the tests.
+struct dosexec_rec {
+  bool record = false;   // record argument vectors instead of starting programs
+  int recordresult = 0;  // what a recorded call answers
+  std::vector<std::vector<std::string>> calls;
+};
+static dosexec_rec dosexec;
+
+void dos_exec_reset() { dosexec = {}; }
 
 // Splits a command line at blanks; "..." keeps blanks inside one word. No other
 // character means anything: no redirection, pipes, variables or globbing.
@@ -100,11 +105,11 @@ int dos_spawn(int argc, const char* const* argv) {
   pc_service();
   if (argc < 1 || !argv || !argv[0]) return -1;
   if (argc > kDosMaxArgs) return -1;
-  if (dosrecord) {
+  if (dosexec.record) {
     std::vector<std::string> call;
     for (int i = 0; i < argc; i++) call.emplace_back(argv[i] ? argv[i] : "");
-    dosruncalls.push_back(call);
-    return dosrecordresult;
+    dosexec.calls.push_back(call);
+    return dosexec.recordresult;
   }
   if (strcasecmp(argv[0], "type") == 0) {
     if (argc < 2) return 1;
@@ -113,7 +118,7 @@ int dos_spawn(int argc, const char* const* argv) {
   char prog[kDosExecPath];
   if (!dos_findprog(argv[0], prog, sizeof prog)) return -1;
   // Arguments that are DOS drive paths reach the program as the host files they name.
-  static char mapped[kDosMaxArgs][kDosMaxPath * 4];
+  char mapped[kDosMaxArgs][kDosMaxPath * 4];
   char* args[kDosMaxArgs + 1];
   for (int i = 0; i < argc; i++) {
     const char* a = argv[i] ? argv[i] : "";
@@ -151,9 +156,9 @@ int dos_system(const char* cmdline) {
 }
 
 void pc_runner_record(bool on, int result) {
-  dosrecord = on;
-  dosrecordresult = result;
-  dosruncalls.clear();
+  dosexec.record = on;
+  dosexec.recordresult = result;
+  dosexec.calls.clear();
 }
 
-std::vector<std::vector<std::string>> pc_runner_calls() { return dosruncalls; }
+std::vector<std::vector<std::string>> pc_runner_calls() { return dosexec.calls; }

@@ -132,4 +132,5 @@ void bios_kbc_byte(uint8_t code);  // the BIOS keyboard handler's work for one b
 // Other modules' resets.
 void dpmi_reset();
 void dos_reset();
+void dos_exec_reset();
 void cio_reset();

@@ -236,7 +236,7 @@ static void pc_reset_machine() {
 void pc_reset() {
   pc_reset_machine();
   dos_reset();
-  pc_runner_record(false, 0);
+  dos_exec_reset();
 }
 
 // Power-on state before anyone calls pc_reset.
