@@ -25,6 +25,8 @@ int drv_free(drvtab_rec* t);
 // 1 folder drive, 2 DLL drive; 0 with an empty out when the path or its
 // mapping does not fit (never a cut path).
 int drv_mappath(const char* in, char* out);
+// Changes the current folder to the mapped path; dos_chdir's result, -1 for nullptr.
+int drv_chdir(const char* path);
 
 // A file opened through the drive map (heap record, released by qfclose).
 struct qfile {

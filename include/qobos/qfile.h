@@ -39,7 +39,6 @@ int qdelfile(const char* path);
 int qrmdir(const char* path);
 int qmkdir(const char* path);
 int qchdir(const char* path);
-int drv_chdir(const char* path);   // through the drive map
 int qchmod(const char* path, unsigned attributes);
 // 0 found; else the DOS error (2, 3, 18).
 int qfindany(const char* path, dos_find* find);

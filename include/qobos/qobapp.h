@@ -58,6 +58,20 @@ int qobapp_startvidra();
 // Forms the number-file name from a program path into appcfg.name.
 void qobapp_appcfg_name(const char* path);
 
+// Start-up reader: the default configuration file, start-up keys, environment
+// (their values land in startcfg, startcfg.h).
+// 1 the file exists; else 0 written, -1 it could not be created.
+int qobapp_defaultcfg();
+// Reads the start-up keys and the environment. Result: QOBOS's value, or nullptr.
+const char* qobapp_readcfg();
+void qobapp_noop_cfg();
+// KB of the QTEMP probe.
+uint32_t qobapp_vmmquery();
+uint32_t qobapp_tempprobe();
+// AL of the Windows check (0 no Windows).
+int qobapp_winquery();
+void qobapp_winwarn();
+
 // Flags and built-in system commands; sysflags.handled tells whether one ran.
 // Result: the exit status of the command carried out, 0 when it did what it
 // says (and when none ran), 1 when it did not.

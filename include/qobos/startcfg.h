@@ -1,4 +1,4 @@
-// Start-up reader: default configuration file, start-up keys, environment.
+// Start-up settings: what the start-up reader (qobapp_readcfg) found in the configuration and environment.
 #pragma once
 #include <cstdint>
 
@@ -27,15 +27,3 @@ struct startcfg_rec {
 extern startcfg_rec startcfg;
 
 void startcfg_reset();
-
-// 1 the file exists; else 0 written, -1 it could not be created.
-int qobapp_defaultcfg();
-// Reads the start-up keys and the environment. Result: QOBOS's value, or nullptr.
-const char* qobapp_readcfg();
-void qobapp_noop_cfg();
-// KB of the QTEMP probe.
-uint32_t qobapp_vmmquery();
-uint32_t qobapp_tempprobe();
-// AL of the Windows check (0 no Windows).
-int qobapp_winquery();
-void qobapp_winwarn();

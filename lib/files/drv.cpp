@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform.h"
+
 drvtab_rec drvtab;
 
 void drv_reset() {
@@ -69,4 +71,11 @@ int drv_mappath(const char* in, char* out) {
     return 1;
   }
   return copy_unchanged(in, out);
+}
+
+int drv_chdir(const char* path) {
+  if (!path) return -1;
+  char mapped[kDrvPathSize];
+  drv_mappath(path, mapped);
+  return dos_chdir(mapped);
 }

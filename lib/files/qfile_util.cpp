@@ -51,13 +51,6 @@ int qrmdir(const char* path) { return path ? dos_rmdir(path) : -1; }
 int qmkdir(const char* path) { return path ? dos_mkdir(path) : -1; }
 int qchdir(const char* path) { return path ? dos_chdir(path) : -1; }
 
-int drv_chdir(const char* path) {
-  if (!path) return -1;
-  char mapped[kDrvPathSize];
-  drv_mappath(path, mapped);
-  return dos_chdir(mapped);
-}
-
 int qchmod(const char* path, unsigned attributes) {
   return path ? dos_setattr(path, attributes) : 2;
 }
