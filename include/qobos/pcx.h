@@ -6,6 +6,7 @@
 constexpr int kPcxHeader = 128;        // fixed header; pixel codes follow it
 constexpr int kPcxPalette = 768;       // 256 triples at the end of the file
 constexpr size_t kPcx64k = 65536;      // the buffer of the converter build's decoder
+constexpr long kPcxWholeFile = 4194304;  // pcx_load reads files up to this size in one read
 
 // Width and height of the last picture decoded, and of the one before.
 struct imgsizerec {
@@ -51,3 +52,6 @@ int pcx_palette(const char* path, uint8_t* pal);
 // The decoding loop over bytes in memory, as the file decoders run it: the fuzz
 // target and the tests drive it. mode 0 as pcx_load, 1 as pcx_load64k. Results as those.
 int pcx_decode_mem(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsize, int mode);
+// The same through the line-tracking loop that padded lines and raw files take; it
+// must give the same pixels and results (the fuzz target compares the two).
+int pcx_decode_mem_general(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsize, int mode);

@@ -1,6 +1,8 @@
 // PCX decoder: run-length pixel codes after a 128-byte header, the 768-byte palette at the end.
 #include "qobos/pcx.h"
 
+#include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "qobos/img.h"
@@ -48,20 +50,81 @@ struct pcxsink {
   int64_t n = 0;     // bytes stored
 };
 
-// Runs the decoding loop over the pixel codes. Stream bytes past the width of a
-// padded line are dropped; after the picture (mode 1 only) every byte is stored.
-// Mode 0 ends at the first literal after the picture is complete; both end at the
-// end of the bytes, and when the sink is full.
-static void pcx_run(imgrd* rd, const pcxgeom& g, int mode, pcxsink* s) {
-  if (s->dst && g.stride == g.w) {
-    // Unpadded lines into a buffer: the picture is complete exactly when the sink
-    // (w x h in mode 0) is full, so the count alone decides.
-    uint8_t* dst = s->dst;
-    int64_t n = s->n, cap = s->cap;
-    for (;;) {
+// A literal is any byte whose two top bits are not both set.
+static bool pcx_isrun(uint8_t c) { return (c & 0xC0) == 0xC0; }
+
+// Length of the literal span at p, at most lim bytes.
+static size_t pcx_literals(const uint8_t* p, size_t lim) {
+  size_t i = 0;
+  while (i < lim && !pcx_isrun(p[i])) i++;
+  return i;
+}
+
+static inline uint64_t pcx_ld64(const uint8_t* p) {
+  uint64_t w;
+  memcpy(&w, p, 8);
+  return w;
+}
+static inline void pcx_st64(uint8_t* p, uint64_t w) { memcpy(p, &w, 8); }
+
+// The bulk of a decode, where at least 16 code bytes and 72 bytes of room remain:
+// every code is one 8-byte store (a literal span of up to 8 bytes, or a run),
+// with no branch on its kind. A store may write past the decoded bytes; the 8
+// bytes there are carried in `tail` as they were before (each step loads the
+// next untouched word) and put back when the loop ends, so a file that stops
+// early leaves the rest of the buffer exactly as it was.
+static void pcx_runwide(const uint8_t** pp, const uint8_t* e, uint8_t* dst, int64_t* pn,
+                        int64_t cap) {
+  if constexpr (std::endian::native != std::endian::little) return;
+  const uint8_t* p = *pp;
+  if (e - p < 16 || cap - *pn < 72) return;
+  const uint8_t* plast = e - 16;
+  uint8_t* d = dst + *pn;
+  uint8_t* dlast = dst + cap - 72;
+  uint64_t tail = pcx_ld64(d);
+  while (p <= plast && d <= dlast) {
+    uint8_t c = p[0];
+    uint64_t w = pcx_ld64(p);
+    bool run = pcx_isrun(c);
+    uint64_t m = w & (w << 1) & 0x8080808080808080ull;  // run bytes of the word
+    size_t lits = m ? size_t(__builtin_ctzll(m) >> 3) : 8;   // at least 1: c is a literal
+    size_t k = run ? size_t(c & 0x3F) : lits;
+    uint64_t val = run ? p[1] * 0x0101010101010101ull : w;
+    p += run ? 2 : lits;
+    if (k > 8) {
+      uint64_t after = pcx_ld64(d + k);
+      for (size_t i = 0; i + 8 <= k; i += 8) pcx_st64(d + i, val);
+      pcx_st64(d + k - 8, val);
+      tail = after;
+    } else {
+      uint64_t next = pcx_ld64(d + 8);
+      pcx_st64(d, val);
+      unsigned __int128 both = (static_cast<unsigned __int128>(next) << 64) | tail;
+      tail = static_cast<uint64_t>(both >> (8 * k));
+    }
+    d += k;
+  }
+  pcx_st64(d, tail);
+  *pp = p;
+  *pn = d - dst;
+}
+
+// Unpadded lines into a buffer: the picture is complete exactly when the sink
+// (w x h in mode 0) is full, so the count alone decides. Literal spans and runs
+// go in one copy each; a code that straddles the end of the bytes at hand goes
+// through the byte reader, which refills.
+static void pcx_runfast(imgrd* rd, int mode, pcxsink* s) {
+  uint8_t* dst = s->dst;
+  int64_t n = s->n, cap = s->cap;
+  const uint8_t* p = rd->p;
+  const uint8_t* e = rd->end;
+  for (;;) {
+    pcx_runwide(&p, e, dst, &n, cap);
+    if (e - p < 2) {
+      rd->p = p;
       int c = imgrd_byte(rd);
       if (c < 0) break;
-      if ((c & 0xC0) == 0xC0) {
+      if (pcx_isrun(static_cast<uint8_t>(c))) {
         int v = imgrd_byte(rd);
         if (v < 0) break;
         int64_t k = c & 0x3F;
@@ -73,8 +136,43 @@ static void pcx_run(imgrd* rd, const pcxgeom& g, int mode, pcxsink* s) {
         dst[n++] = static_cast<uint8_t>(c);
       }
       if (mode == 1 && n >= cap) break;
+      p = rd->p;
+      e = rd->end;
+      continue;
     }
-    s->n = n;
+    uint8_t c = *p;
+    if (pcx_isrun(c)) {
+      int64_t k = c & 0x3F;
+      if (k > cap - n) k = cap - n;
+      memset(dst + n, p[1], static_cast<size_t>(k));
+      n += k;
+      p += 2;
+    } else {
+      if (n >= cap) {
+        p++;
+        break;
+      }
+      size_t room = static_cast<size_t>(e - p);
+      if (static_cast<int64_t>(room) > cap - n) room = static_cast<size_t>(cap - n);
+      size_t k = pcx_literals(p, room);
+      memcpy(dst + n, p, k);
+      n += static_cast<int64_t>(k);
+      p += k;
+    }
+    if (mode == 1 && n >= cap) break;
+  }
+  rd->p = p;
+  s->n = n;
+}
+
+// Runs the decoding loop over the pixel codes. Stream bytes past the width of a
+// padded line are dropped; after the picture (mode 1 only) every byte is stored.
+// Mode 0 ends at the first literal after the picture is complete; both end at the
+// end of the bytes, and when the sink is full. general: take the line-tracking
+// loop even where the fast one would do (the tests compare the two).
+static void pcx_run(imgrd* rd, const pcxgeom& g, int mode, pcxsink* s, bool general = false) {
+  if (s->dst && g.stride == g.w && !general) {
+    pcx_runfast(rd, mode, s);
     return;
   }
   int64_t lines = 0, col = 0;  // place in the picture stream
@@ -114,7 +212,8 @@ static void pcx_run(imgrd* rd, const pcxgeom& g, int mode, pcxsink* s) {
 }
 
 // Checks a header against the caller's buffer, records the size and decodes.
-static int pcx_body(const uint8_t* hdr, imgrd* rd, uint8_t* dst, size_t dstsize, int mode) {
+static int pcx_body(const uint8_t* hdr, imgrd* rd, uint8_t* dst, size_t dstsize, int mode,
+                    bool general = false) {
   pcxgeom g = pcx_geom(hdr);
   pcxsink s;
   s.dst = dst;
@@ -126,18 +225,28 @@ static int pcx_body(const uint8_t* hdr, imgrd* rd, uint8_t* dst, size_t dstsize,
     memset(dst, 0, static_cast<size_t>(s.cap));
   }
   pcx_newsize(g);
-  pcx_run(rd, g, mode, &s);
+  pcx_run(rd, g, mode, &s, general);
   pcxstate.stored = s.n;
   return 0;
 }
 
-int pcx_decode_mem(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsize, int mode) {
+static int pcx_mem(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsize, int mode,
+                   bool general) {
   pcxstate.stored = 0;
   if (size == 0) return 1;
   if (size < static_cast<size_t>(kPcxHeader)) return 3;
   imgrd rd;
   imgrd_mem(&rd, data + kPcxHeader, size - kPcxHeader);
-  return pcx_body(data, &rd, dst, dstsize, mode);
+  return pcx_body(data, &rd, dst, dstsize, mode, general);
+}
+
+int pcx_decode_mem(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsize, int mode) {
+  return pcx_mem(data, size, dst, dstsize, mode, false);
+}
+
+int pcx_decode_mem_general(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsize,
+                           int mode) {
+  return pcx_mem(data, size, dst, dstsize, mode, true);
 }
 
 // Size of an open file, its place left at the start; -1 when it cannot be found.
@@ -165,7 +274,38 @@ static int pcx_open(const char* path, FILE** f, uint8_t* hdr, long* size) {
   return 0;
 }
 
-static int pcx_loadfile(const char* path, uint8_t* dst, size_t dstsize, int mode) {
+int pcx_load(const char* path, uint8_t* dst, size_t dstsize, uint8_t) {
+  // A frame-sized file is read whole in one read and decoded from memory; a
+  // larger one streams through the reader.
+  pcxstate.stored = 0;
+  FILE* f = img_fopen(path, "rb");
+  if (!f) return 1;
+  long size = pcx_filesize(f);
+  if (size <= 0) {
+    img_fclose(f);
+    return 1;
+  }
+  if (size > kPcxWholeFile) {
+    uint8_t hdr[kPcxHeader];
+    int rc = 3;
+    if (fread(hdr, 1, kPcxHeader, f) == static_cast<size_t>(kPcxHeader)) {
+      imgrd rd;
+      imgrd_file(&rd, f);
+      rc = pcx_body(hdr, &rd, dst, dstsize, 0);
+    }
+    img_fclose(f);
+    return rc;
+  }
+  uint8_t* data = static_cast<uint8_t*>(malloc(static_cast<size_t>(size)));
+  size_t got = data ? fread(data, 1, static_cast<size_t>(size), f) : 0;
+  img_fclose(f);
+  int rc = 1;  // no memory for it: as a file that cannot be read
+  if (data) rc = got < static_cast<size_t>(kPcxHeader) ? 3 : pcx_decode_mem(data, got, dst, dstsize, 0);
+  free(data);
+  return rc;
+}
+
+int pcx_load64k(const char* path, uint8_t* dst, size_t dstsize) {
   pcxstate.stored = 0;
   FILE* f;
   uint8_t hdr[kPcxHeader];
@@ -174,17 +314,9 @@ static int pcx_loadfile(const char* path, uint8_t* dst, size_t dstsize, int mode
   if (rc) return rc;
   imgrd rd;
   imgrd_file(&rd, f);
-  rc = pcx_body(hdr, &rd, dst, dstsize, mode);
+  rc = pcx_body(hdr, &rd, dst, dstsize, 1);
   img_fclose(f);
   return rc;
-}
-
-int pcx_load(const char* path, uint8_t* dst, size_t dstsize, uint8_t) {
-  return pcx_loadfile(path, dst, dstsize, 0);
-}
-
-int pcx_load64k(const char* path, uint8_t* dst, size_t dstsize) {
-  return pcx_loadfile(path, dst, dstsize, 1);
 }
 
 int pcx_toraw(const char* pcxpath, const char* rawpath, uint8_t palflag) {
