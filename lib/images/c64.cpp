@@ -31,17 +31,13 @@ int c64_getbit(const uint8_t* bitmap, int32_t x, int32_t y) {
   return (bitmap[c64_index(x, y)] & c64_mask(x)) ? 1 : 0;
 }
 
+// Both bits of the column pair in one store: the pair sits at shift 6 - (x & 6).
 void c64_putmc(uint8_t* bitmap, int32_t x, int32_t y, int32_t code) {
   if (code < 0 || code > 3) return;
   int32_t xe = x & 0xFFE;
-  if (code & 2)
-    c64_setbit(bitmap, xe, y, 1);
-  else
-    c64_clrbit(bitmap, xe, y, 1);
-  if (code & 1)
-    c64_setbit(bitmap, xe + 1, y, 1);
-  else
-    c64_clrbit(bitmap, xe + 1, y, 1);
+  int sh = 6 - (xe & 6);
+  uint8_t& b = bitmap[c64_index(xe, y)];
+  b = static_cast<uint8_t>((b & ~(3 << sh)) | (code << sh));
 }
 
 int c64_getmc(const uint8_t* bitmap, int32_t x, int32_t y) {

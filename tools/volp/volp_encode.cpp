@@ -190,19 +190,43 @@ void volp_maximize(uint8_t* canvas) {
   }
 }
 
+// Code of a 2 x 2 block by its sum s (0..1020) and pattern position (0..3, as
+// the dither table), with the dither and without it (row 4).
+struct volp_levels {
+  uint8_t code[5][1024];
+};
+static constexpr volp_levels volp_makelevels() {
+  volp_levels t{};
+  for (int s = 0; s < 1024; ++s) {
+    int l = (s >> 2) >> 4;
+    for (int pos = 0; pos < 4; ++pos) {
+      int v = (l >> 2) + kVolpDither[(l & 3) * 4 + pos];
+      t.code[pos][s] = static_cast<uint8_t>(v > 3 ? 3 : v);
+    }
+    t.code[4][s] = static_cast<uint8_t>(l >> 2);
+  }
+  return t;
+}
+static constexpr volp_levels kVolpLevels = volp_makelevels();
+
+// Each kept bitmap byte (an even row of a cell) is made whole: four 2 x 2
+// blocks of the canvas, their codes packed leftmost in bits 7-6, as c64_putmc
+// would plot them.
 void volp_makeframe(const uint8_t* canvas, int32_t dither, uint8_t* bitmap, uint8_t* cur) {
   memset(bitmap, 0, kC64BitmapBytes);
   for (int32_t y = 0; y < kVolpCanvasH; y += 2) {
-    const uint8_t* row = canvas + y * kVolpCanvasW;
-    for (int32_t x = 0; x < kVolpCanvasW; x += 2) {
-      int32_t s = row[x] + row[x + 1] + row[x + kVolpCanvasW] + row[x + kVolpCanvasW + 1];
-      int32_t l = (s >> 2) >> 4;
-      int32_t v = l >> 2;
-      if (dither) {
-        v += kVolpDither[(l & 3) * 4 + ((x >> 1) & 1) + 2 * ((y >> 1) & 1)];
-        if (v > 3) v = 3;
-      }
-      c64_putmc(bitmap, x, y, v);
+    const uint8_t* r0 = canvas + y * kVolpCanvasW;
+    const uint8_t* r1 = r0 + kVolpCanvasW;
+    int32_t py = 2 * ((y >> 1) & 1);
+    const uint8_t* t0 = kVolpLevels.code[dither ? py : 4];      // x / 2 even
+    const uint8_t* t1 = kVolpLevels.code[dither ? py + 1 : 4];  // x / 2 odd
+    uint8_t* out = bitmap + (y >> 3) * 320 + (y & 7);
+    for (int32_t cx = 0; cx < kVolpCanvasW / 8; ++cx) {
+      const uint8_t* a = r0 + cx * 8;
+      const uint8_t* b = r1 + cx * 8;
+      int s0 = a[0] + a[1] + b[0] + b[1], s1 = a[2] + a[3] + b[2] + b[3];
+      int s2 = a[4] + a[5] + b[4] + b[5], s3 = a[6] + a[7] + b[6] + b[7];
+      out[cx * 8] = static_cast<uint8_t>(t0[s0] << 6 | t1[s1] << 4 | t0[s2] << 2 | t1[s3]);
     }
   }
   for (int32_t k = 0; k < kVolpFrameBytes; ++k) {
