@@ -1,6 +1,7 @@
 // Picture filters and scaling on 8-bit pictures and the graphics frame buffer; picture file opens.
 #include "qobos/img.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -68,6 +69,27 @@ static void img_stretchwalk(uint8_t* dst, int64_t dw, int64_t dh, const uint8_t*
     sx = next;
   }
 
+  // Runs of destination columns that take consecutive source columns (the whole
+  // row at one to one) are copied as blocks where they are long enough to pay.
+  struct span {
+    int64_t x, rx, n;
+  };
+  std::vector<span> spans;
+  int64_t mapped = 0;
+  for (int64_t x = 0; x < dw; x++) {
+    int64_t rx = col[static_cast<size_t>(x)];
+    if (rx < 0) continue;
+    mapped++;
+    if (!spans.empty() && spans.back().x + spans.back().n == x && spans.back().rx + spans.back().n == rx)
+      spans.back().n++;
+    else
+      spans.push_back({x, rx, 1});
+  }
+  // A source inside the destination must see the bytes written before it, pixel by pixel.
+  uintptr_t s0 = reinterpret_cast<uintptr_t>(src), d0 = reinterpret_cast<uintptr_t>(dst);
+  bool apart = s0 + static_cast<uintptr_t>(sw * sh) <= d0 || d0 + static_cast<uintptr_t>(dw * dh) <= s0;
+  bool blocks = apart && !transparent && static_cast<int64_t>(spans.size()) * 8 <= mapped;
+
   float sy = 0;
   for (int64_t y = y1; y < y2 && y < dh; y++) {
     int64_t ry = img_trunc(sy);
@@ -75,11 +97,16 @@ static void img_stretchwalk(uint8_t* dst, int64_t dw, int64_t dh, const uint8_t*
     if (y >= 0 && ry >= 0 && ry < sh) {
       const uint8_t* srow = src + ry * sw;
       uint8_t* drow = dst + y * dw;
-      for (int64_t x = 0; x < dw; x++) {
-        int64_t rx = col[static_cast<size_t>(x)];
-        if (rx < 0) continue;
-        uint8_t v = srow[rx];
-        if (!transparent || v) drow[x] = v;
+      if (blocks) {
+        for (const span& sp : spans)
+          memcpy(drow + sp.x, srow + sp.rx, static_cast<size_t>(sp.n));
+      } else {
+        for (int64_t x = 0; x < dw; x++) {
+          int64_t rx = col[static_cast<size_t>(x)];
+          if (rx < 0) continue;
+          uint8_t v = srow[rx];
+          if (!transparent || v) drow[x] = v;
+        }
       }
     }
     sy = sy + fy;
