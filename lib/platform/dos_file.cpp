@@ -47,8 +47,14 @@ static dosrec dosst;
 
 static void dosfindcache_clear();
 
+// Drive folders made by this run (the root may change between runs of the tests,
+// so the whole path is kept); each is made once, not at every mapping.
+constexpr int kDosDriveFolders = 8;
+static char dosdrivefolders[kDosDriveFolders][kDosHostMax];
+
 void dos_reset() {
   dosst = {};
+  for (char* f : dosdrivefolders) f[0] = 0;
   dosfindcache_clear();
 }
 
@@ -79,6 +85,18 @@ static bool dos_makedirs(const char* path) {
     }
   if (mkdir(buf, 0777) != 0 && errno != EEXIST) return false;
   return dos_isdir(buf);
+}
+
+static bool dos_drivefolder(const char* path) {
+  for (const char* f : dosdrivefolders)
+    if (strcmp(f, path) == 0) return true;
+  if (!dos_makedirs(path)) return false;
+  for (char* f : dosdrivefolders)
+    if (!f[0]) {
+      snprintf(f, kDosHostMax, "%s", path);
+      break;
+    }
+  return true;
 }
 
 // $QOBOS_ROOT, else $HOME/.qobos, else ./.qobos.
@@ -135,7 +153,7 @@ int dos_mappath(const char* dospath, char* out, size_t outsize) {
     if (!dos_root(root, sizeof root)) return 1;
     int n = snprintf(buf, sizeof buf, "%s/%c", root, tolower(static_cast<unsigned char>(p[0])));
     if (n < 0 || static_cast<size_t>(n) >= sizeof buf) return 1;
-    if (!dos_makedirs(buf)) return 3;
+    if (!dos_drivefolder(buf)) return 3;
     len = top = static_cast<size_t>(n);
     rest = p + 2;
   } else if (p[0] == '/') {

@@ -38,6 +38,7 @@ struct pc_clockrec {
   bool idletick = false;
   uint64_t base_ns = 0;     // real clock: time of the last divisor change
   uint64_t ticks_done = 0;  // real clock: ticks raised since base_ns
+  uint64_t next_ns = 0;     // real clock: when the next tick falls due
   uint64_t lastpump_ns = 0;
   long idlespins = 0;  // manual clock: idle passes without any event
 };

@@ -20,9 +20,24 @@ uint64_t pc_now_ns() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
 }
 
+// The timer's clock: read on every platform call, so it is the cheap coarse one
+// (a few milliseconds fine, against a tick of 55).
+static uint64_t pc_tick_ns() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+// Time from base_ns at which tick number n falls due.
+static uint64_t pc_tick_at(uint64_t n) {
+  unsigned __int128 t = static_cast<unsigned __int128>(n) * pcm.pit.divisor * 1000000000u;
+  return pcm.clock.base_ns + static_cast<uint64_t>((t + kPcPitHz - 1) / kPcPitHz);
+}
+
 void pc_clock_rebase() {
-  pcm.clock.base_ns = pc_now_ns();
+  pcm.clock.base_ns = pc_tick_ns();
   pcm.clock.ticks_done = 0;
+  pcm.clock.next_ns = pc_tick_at(1);
 }
 
 void pc_event() {
@@ -54,9 +69,9 @@ static uint8_t pc_q_pop(pc_bytequeue<N>& q) {
 
 // A device hands over its next byte only when its line is neither requested
 // nor in service, so each byte gets its own interrupt and stays readable until then.
-static void pc_raise_due() {
-  if (!pcm.clock.manual) {
-    uint64_t now = pc_now_ns();
+// now: the timer clock as the platform call read it, 0 on the manual clock.
+static void pc_raise_due(uint64_t now) {
+  if (!pcm.clock.manual && now >= pcm.clock.next_ns) {
     unsigned __int128 elapsed = now > pcm.clock.base_ns ? now - pcm.clock.base_ns : 0;
     uint64_t due = static_cast<uint64_t>(elapsed * kPcPitHz /
                                          (static_cast<unsigned __int128>(pcm.pit.divisor) * 1000000000u));
@@ -64,6 +79,7 @@ static void pc_raise_due() {
       pcm.clock.ticks_done = due;  // ticks missed while one is pending are lost, as on the PC
       if (!(pcm.pic.irr & 1)) pc_irq_request(0);
     }
+    pcm.clock.next_ns = pc_tick_at(pcm.clock.ticks_done + 1);
   }
   uint8_t busy = pcm.pic.irr | pcm.pic.isr;
   if (pcm.kbc.queue.count && !(busy & 2)) {
@@ -80,6 +96,7 @@ static void pc_raise_due() {
 
 // The highest-priority request that the mask and the requests in service let through.
 static int pc_pic_next() {
+  if (!(pcm.pic.irr & ~pcm.pic.imr)) return -1;  // the common case: nothing requested
   for (int i = 0; i < 8; i++) {
     uint8_t bit = static_cast<uint8_t>(1u << i);
     if (pcm.pic.isr & bit) return -1;
@@ -90,9 +107,9 @@ static int pc_pic_next() {
 
 // Devices refill their lines after every handler, so one service can deliver a
 // whole queue when each handler acknowledges.
-static void pc_dispatch() {
+static void pc_dispatch(uint64_t now) {
   for (;;) {
-    pc_raise_due();
+    pc_raise_due(now);
     if (!pcm.irq.vif || pcm.irq.depth >= kPcMaxIrqDepth) return;
     int irq = pc_pic_next();
     if (irq < 0) return;
@@ -119,16 +136,17 @@ void pc_pump(int why) {
   pcm.host.inpump = false;
 }
 
+// The clock is read once a call; a pump or a handler that runs long is seen by the next call.
 void pc_service() {
+  uint64_t now = pcm.clock.manual ? 0 : pc_tick_ns();
   if (!pcm.clock.manual && pcm.host.pump && pcm.irq.depth == 0 && !pcm.kbc.queue.count &&
       !pc_bios_keywaiting()) {
-    uint64_t now = pc_now_ns();
     if (now - pcm.clock.lastpump_ns >= kPcPumpGapNs) {
       pcm.clock.lastpump_ns = now;
       pc_pump(0);
     }
   }
-  pc_dispatch();
+  pc_dispatch(now);
 }
 
 void pc_idle() {

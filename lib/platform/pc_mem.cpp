@@ -4,16 +4,26 @@
 #include "pc_internal.h"
 #include "platform_test.h"
 
-// Kept outside the machine record for their size; cleared by pc_mem_reset.
+// Kept outside the machine record for their size; cleared by pc_mem_reset. They
+// start zeroed, so a reset clears only a store that something may have written:
+// every way in (a copy, a pointer handed out) marks it.
 static uint8_t pcram[kPcMemSize];
 static uint8_t pcvram[kPcVideoMemSize];
+static bool pcramdirty = false, pcvramdirty = false;
 
-uint8_t* pc_mem_ram() { return pcram; }
-uint8_t* pc_mem_video() { return pcvram; }
+uint8_t* pc_mem_ram() {
+  pcramdirty = true;
+  return pcram;
+}
+uint8_t* pc_mem_video() {
+  pcvramdirty = true;
+  return pcvram;
+}
 
 void pc_mem_reset() {
-  memset(pcram, 0, sizeof pcram);
-  memset(pcvram, 0, sizeof pcvram);
+  if (pcramdirty) memset(pcram, 0, sizeof pcram);
+  if (pcvramdirty) memset(pcvram, 0, sizeof pcvram);
+  pcramdirty = pcvramdirty = false;
   // Blank colour text: grey on black spaces on every page.
   for (uint32_t a = kPcTextMem; a < kPcTextMem + kPcTextMemSize; a += 2) {
     pcram[a] = ' ';
@@ -54,6 +64,10 @@ bool pc_mem_in(uint32_t linear, const void* src, uint32_t n) {
   while (n) {
     uint32_t len = 0;
     uint8_t* d = pc_mem_span(linear, n, &len);
+    if (linear >= kPcVideoWindow && linear < kPcVideoWindow + kPcVideoWindowSize)
+      pcvramdirty = true;
+    else
+      pcramdirty = true;
     if (d) memcpy(d, s, len);  // a window past video memory takes nothing
     s += len;
     linear += len;
@@ -104,9 +118,13 @@ void pc_mem_write(uint32_t linear, const std::vector<uint8_t>& bytes) {
 }
 
 const uint8_t* pc_vram() { return pcvram; }
-uint8_t* pc_vram_mut() { return pcvram; }
+uint8_t* pc_vram_mut() {
+  pcvramdirty = true;
+  return pcvram;
+}
 
 void pc_set_model(uint8_t model, uint8_t submodel) {
+  pcramdirty = true;
   pcram[kPcModelAddr] = model;
   pcram[kPcModelAddr + 1] = submodel;
 }
