@@ -131,6 +131,7 @@ int con_print(const char* text) {
   }
   // Graphics console: glyph drawing is not built yet; a headless run still sees the text.
   if (pc_host_headless()) std::fputs(text, stdout);
+  pc_screen_text(text);
   conflags.guard = 0;
   return 0;
 }

@@ -477,3 +477,8 @@ void bios_install_vectors() {
 }
 
 int pc_kbd_hooked() { return pcm.irq.vec[9] != bios_irq_keyboard ? 1 : 0; }
+
+int pc_com_hooked() {
+  if (pcm.irq.vec[12] != bios_irq_com1) return 1;
+  return pcm.irq.vec[11] != bios_irq_com2 ? 2 : 0;
+}

@@ -1,4 +1,4 @@
-// The host terminal: draws the simulated text screen and turns typed or piped bytes into keys.
+// The host terminal: draws the simulated screen and turns typed, piped or mouse input into the machine's devices.
 #include "host_term.h"
 
 #include <errno.h>
@@ -15,51 +15,43 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host_term_keys.h"
 #include "pc_internal.h"
 #include "platform.h"
-
-// Code page 850 (control codes as the PC shows them) in UTF-8.
-static const char* const kCp850[256] = {
-    "\x20", "\xe2\x98\xba", "\xe2\x98\xbb", "\xe2\x99\xa5", "\xe2\x99\xa6", "\xe2\x99\xa3", "\xe2\x99\xa0", "\xe2\x80\xa2",
-    "\xe2\x97\x98", "\xe2\x97\x8b", "\xe2\x97\x99", "\xe2\x99\x82", "\xe2\x99\x80", "\xe2\x99\xaa", "\xe2\x99\xab", "\xe2\x98\xbc",
-    "\xe2\x96\xba", "\xe2\x97\x84", "\xe2\x86\x95", "\xe2\x80\xbc", "\xc2\xb6", "\xc2\xa7", "\xe2\x96\xac", "\xe2\x86\xa8",
-    "\xe2\x86\x91", "\xe2\x86\x93", "\xe2\x86\x92", "\xe2\x86\x90", "\xe2\x88\x9f", "\xe2\x86\x94", "\xe2\x96\xb2", "\xe2\x96\xbc",
-    "\x20", "\x21", "\x22", "\x23", "\x24", "\x25", "\x26", "\x27",
-    "\x28", "\x29", "\x2a", "\x2b", "\x2c", "\x2d", "\x2e", "\x2f",
-    "\x30", "\x31", "\x32", "\x33", "\x34", "\x35", "\x36", "\x37",
-    "\x38", "\x39", "\x3a", "\x3b", "\x3c", "\x3d", "\x3e", "\x3f",
-    "\x40", "\x41", "\x42", "\x43", "\x44", "\x45", "\x46", "\x47",
-    "\x48", "\x49", "\x4a", "\x4b", "\x4c", "\x4d", "\x4e", "\x4f",
-    "\x50", "\x51", "\x52", "\x53", "\x54", "\x55", "\x56", "\x57",
-    "\x58", "\x59", "\x5a", "\x5b", "\x5c", "\x5d", "\x5e", "\x5f",
-    "\x60", "\x61", "\x62", "\x63", "\x64", "\x65", "\x66", "\x67",
-    "\x68", "\x69", "\x6a", "\x6b", "\x6c", "\x6d", "\x6e", "\x6f",
-    "\x70", "\x71", "\x72", "\x73", "\x74", "\x75", "\x76", "\x77",
-    "\x78", "\x79", "\x7a", "\x7b", "\x7c", "\x7d", "\x7e", "\xe2\x8c\x82",
-    "\xc3\x87", "\xc3\xbc", "\xc3\xa9", "\xc3\xa2", "\xc3\xa4", "\xc3\xa0", "\xc3\xa5", "\xc3\xa7",
-    "\xc3\xaa", "\xc3\xab", "\xc3\xa8", "\xc3\xaf", "\xc3\xae", "\xc3\xac", "\xc3\x84", "\xc3\x85",
-    "\xc3\x89", "\xc3\xa6", "\xc3\x86", "\xc3\xb4", "\xc3\xb6", "\xc3\xb2", "\xc3\xbb", "\xc3\xb9",
-    "\xc3\xbf", "\xc3\x96", "\xc3\x9c", "\xc3\xb8", "\xc2\xa3", "\xc3\x98", "\xc3\x97", "\xc6\x92",
-    "\xc3\xa1", "\xc3\xad", "\xc3\xb3", "\xc3\xba", "\xc3\xb1", "\xc3\x91", "\xc2\xaa", "\xc2\xba",
-    "\xc2\xbf", "\xc2\xae", "\xc2\xac", "\xc2\xbd", "\xc2\xbc", "\xc2\xa1", "\xc2\xab", "\xc2\xbb",
-    "\xe2\x96\x91", "\xe2\x96\x92", "\xe2\x96\x93", "\xe2\x94\x82", "\xe2\x94\xa4", "\xc3\x81", "\xc3\x82", "\xc3\x80",
-    "\xc2\xa9", "\xe2\x95\xa3", "\xe2\x95\x91", "\xe2\x95\x97", "\xe2\x95\x9d", "\xc2\xa2", "\xc2\xa5", "\xe2\x94\x90",
-    "\xe2\x94\x94", "\xe2\x94\xb4", "\xe2\x94\xac", "\xe2\x94\x9c", "\xe2\x94\x80", "\xe2\x94\xbc", "\xc3\xa3", "\xc3\x83",
-    "\xe2\x95\x9a", "\xe2\x95\x94", "\xe2\x95\xa9", "\xe2\x95\xa6", "\xe2\x95\xa0", "\xe2\x95\x90", "\xe2\x95\xac", "\xc2\xa4",
-    "\xc3\xb0", "\xc3\x90", "\xc3\x8a", "\xc3\x8b", "\xc3\x88", "\xc4\xb1", "\xc3\x8d", "\xc3\x8e",
-    "\xc3\x8f", "\xe2\x94\x98", "\xe2\x94\x8c", "\xe2\x96\x88", "\xe2\x96\x84", "\xc2\xa6", "\xc3\x8c", "\xe2\x96\x80",
-    "\xc3\x93", "\xc3\x9f", "\xc3\x94", "\xc3\x92", "\xc3\xb5", "\xc3\x95", "\xc2\xb5", "\xc3\xbe",
-    "\xc3\x9e", "\xc3\x9a", "\xc3\x9b", "\xc3\x99", "\xc3\xbd", "\xc3\x9d", "\xc2\xaf", "\xc2\xb4",
-    "\xc2\xad", "\xc2\xb1", "\xe2\x80\x97", "\xc2\xbe", "\xc2\xb6", "\xc2\xa7", "\xc3\xb7", "\xc2\xb8",
-    "\xc2\xb0", "\xc2\xa8", "\xc2\xb7", "\xc2\xb9", "\xc2\xb3", "\xc2\xb2", "\xe2\x96\xa0", "\xc2\xa0",
-};
-
-const char* pc_cp850_utf8(uint8_t c) { return kCp850[c]; }
 
 constexpr int kInBufSize = 4096;
 constexpr int kOutBufSize = 65536;
 constexpr uint64_t kRedrawGapNs = 40000000;  // background redraws at most 25 a second
 constexpr size_t kCaptureMax = 1 << 20;      // captured standard output kept for the screen
+// A made-up key stays down this many timer ticks, so the tasks that poll the
+// key states (the hot keys) see it; a stopped timer lets it go after a second.
+constexpr uint32_t kHoldTicks = 2;
+constexpr uint64_t kHoldMaxNs = 1000000000;
+// After Ctrl+C the hot-key task has this long to take the emergency exit.
+constexpr uint64_t kEndWaitNs = 3000000000;
+constexpr int kMaxPressed = 16;     // keys held at once (kitty protocol)
+constexpr int kGfxLines = 128;      // lines of text kept for a graphics mode
+constexpr int kGfxLineSize = 256;
+constexpr int kMouseCellX = 8;      // pixels a cell, across
+constexpr int kMouseRowText = 8;    // and down: text modes
+constexpr int kMouseRowGfx = 16;    // and graphics modes
+
+// A key pressed at a terminal that reports releases, with the Shift or Alt
+// the layout needed for it made up (tempmake) or let go (tempbreak) meanwhile.
+struct htpressed {
+  int key = -1;
+  uint8_t code = 0;
+  uint8_t tempmake = 0;   // kHtShift / kHtAlt made for the key
+  uint8_t tempbreak = 0;  // 1 left Shift, 2 right Shift let go for the key
+};
+
+// A made-up key held down until the ticks have seen it.
+struct hthold {
+  bool on = false;
+  uint8_t code = 0, mods = 0;
+  uint32_t raised = 0;  // timer ticks raised when it went down
+  uint64_t since = 0;
+};
 
 struct hostterm_rec {
   bool started = false;
@@ -74,22 +66,50 @@ struct hostterm_rec {
   unsigned char in[kInBufSize] = {};
   int inlen = 0;
   uint64_t lastdraw_ns = 0;
-  int rows = 25;             // rows of the last screen drawn
   int ttyfd = -1;            // the terminal, where the screen is drawn
-  char leave[32] = {};       // the cursor below the screen, ready for a signal handler
+  // What the last drawing covered; a change of it clears the terminal first.
+  int termrows = 0, termcols = 0, drawntext = -1;
+  int viewtop = 0, viewleft = 0;  // first screen row and column shown (small terminals)
+  bool clearnext = true;
+  // Terminal modes switched on, and the sequences that put all back, ready for
+  // a signal handler (kitty keys off, mouse off, the cursor below the screen).
+  bool kitty = false;
+  bool mouseon = false;
+  char off[96] = {};
   // At a terminal the program's standard output goes through a pipe into the
   // text screen, as DOS put it on the one screen; a thread drains the pipe so
   // that a writer never blocks.
   bool capture = false;
+  bool showing = false;      // captured output is being drawn
   int piperd = -1, pipewr = -1;
   pthread_t drainer = {};
   pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
   char* cap = nullptr;       // bytes drained, not yet on the screen
+  char* spare = nullptr;     // the other buffer: drawn from while the drainer fills cap
   size_t caplen = 0;
+  // Keys.
+  hthold hold;
+  htpressed pressed[kMaxPressed];
+  bool realheld[128] = {};   // modifier keys down, as the terminal reported them
+  // The terminal's mouse as a serial mouse.
+  int mcol = 1, mrow = 1;
+  bool mleft = false, mright = false;
+  // Ctrl+C or an end signal: the Shift+Shift+Delete keys went in at this time.
+  bool endpushed = false;
+  uint64_t endsince = 0;
+  // Text printed in a graphics mode, the last lines.
+  char gfx[kGfxLines][kGfxLineSize] = {};
+  int gfxnext = 0;           // the line being written
+  int gfxlines = 0;          // lines ended so far, at most kGfxLines
+  int gfxesc = 0;            // bytes of a colour escape still to skip
+  bool gfxcr = false;        // the last byte ended a line
+  bool gfxdirty = false;
 };
 static hostterm_rec ht;
 // Set by the stop/continue and resize signals: the next pump draws the whole screen.
 static volatile sig_atomic_t ht_redrawall = 0;
+// The signal that asked the program to end (SIGINT, SIGTERM, SIGHUP), or 0.
+static volatile sig_atomic_t ht_endsig = 0;
 
 static uint64_t ht_now() {
   struct timespec ts;
@@ -104,6 +124,18 @@ static void ht_write(const char* s, size_t n) {
     s += w;
     n -= static_cast<size_t>(w);
   }
+}
+
+static void ht_writes(const char* s) { ht_write(s, std::strlen(s)); }
+
+// Async-signal-safe: puts the terminal's modes back and the cursor below the screen.
+static void ht_quickrestore() {
+  if (ht.raw) tcsetattr(STDIN_FILENO, TCSANOW, &ht.saved);
+  if (!ht.out_tty) return;
+  size_t n = 0;
+  while (ht.off[n] != 0) n++;
+  ssize_t w = write(ht.ttyfd, ht.off, n);
+  (void)w;
 }
 
 // ---------------------------------------------------------------- screen
@@ -127,51 +159,132 @@ static void out_add(htout_rec* o, const char* s, size_t n) {
 
 static void out_str(htout_rec* o, const char* s) { out_add(o, s, std::strlen(s)); }
 
+// The sequences that leave the terminal as it was, for the exit and the signals.
+static void ht_prepare_off(int rows) {
+  std::snprintf(ht.off, sizeof ht.off, "%s%s\x1b[0m\x1b[?25h\x1b[%d;1H\r\n",
+                ht.kitty ? "\x1b[<u" : "", ht.mouseon ? "\x1b[?1006l\x1b[?1003l\x1b[?1000l" : "",
+                rows > 0 ? rows : 1);
+}
+
+// A line in reverse video that says what the terminal cannot show.
+static void ht_note(htout_rec* o, int row, int termcols, const char* text) {
+  char seq[32];
+  std::snprintf(seq, sizeof seq, "\x1b[%d;1H\x1b[0;7m", row);
+  out_str(o, seq);
+  size_t n = std::strlen(text);
+  if (n > static_cast<size_t>(termcols)) n = static_cast<size_t>(termcols);
+  out_add(o, text, n);
+  out_str(o, "\x1b[0m\x1b[K");
+}
+
+// Keeps the cursor inside the part shown: the part moves only when it must.
+static int ht_follow(int at, int first, int shown, int total) {
+  if (at < first) first = at;
+  if (at >= first + shown) first = at - shown + 1;
+  if (first > total - shown) first = total - shown;
+  return first < 0 ? 0 : first;
+}
+
+// Text modes: the cells with their colours; a smaller terminal shows the part
+// that holds the cursor above a note. Returns the terminal rows used.
+static int ht_draw_text(htout_rec* o, int termrows, int termcols) {
+  pc_textview v = pc_text_view();
+  int rows = v.rows > 0 && v.rows <= 60 ? v.rows : 25;
+  int cols = v.cols > 0 && v.cols <= 132 ? v.cols : 80;
+  bool small = rows > termrows || cols > termcols;
+  int showrows = rows < termrows ? rows : termrows;
+  if (small && termrows >= 2 && showrows == termrows) showrows = termrows - 1;
+  int showcols = cols < termcols ? cols : termcols;
+  ht.viewtop = small ? ht_follow(v.currow, ht.viewtop, showrows, rows) : 0;
+  ht.viewleft = small ? ht_follow(v.curcol, ht.viewleft, showcols, cols) : 0;
+  char seq[48];
+  for (int r = 0; r < showrows; r++) {
+    std::snprintf(seq, sizeof seq, "\x1b[%d;1H", r + 1);
+    out_str(o, seq);
+    int lastattr = -1;
+    for (int c = 0; c < showcols; c++) {
+      uint16_t cell = pc_text_cell(ht.viewleft + c, ht.viewtop + r);
+      int ch = cell & 0xFF, attr = (cell >> 8) & 0xFF;
+      if (attr != lastattr) {
+        int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+        std::snprintf(seq, sizeof seq, "\x1b[0;%d;%d%sm", (fg & 8 ? 90 : 30) + kAnsi[fg & 7],
+                      40 + kAnsi[bg], attr & 0x80 ? ";5" : "");
+        out_str(o, seq);
+        lastattr = attr;
+      }
+      out_str(o, kHtCp850[ch]);
+    }
+  }
+  out_str(o, "\x1b[0m");
+  int used = showrows;
+  if (small && showrows < termrows) {
+    char note[160];
+    std::snprintf(note, sizeof note,
+                  "The terminal (%dx%d) is smaller than the %dx%d screen: rows %d-%d, columns %d-%d shown.",
+                  termcols, termrows, cols, rows, ht.viewtop + 1, ht.viewtop + showrows,
+                  ht.viewleft + 1, ht.viewleft + showcols);
+    ht_note(o, showrows + 1, termcols, note);
+    used++;
+  }
+  int crow = v.currow - ht.viewtop, ccol = v.curcol - ht.viewleft;
+  if (crow >= 0 && crow < showrows && ccol >= 0 && ccol < showcols) {
+    std::snprintf(seq, sizeof seq, "\x1b[%d;%dH", crow + 1, ccol + 1);
+    out_str(o, seq);
+    if (v.cursortype != 0) out_str(o, "\x1b[?25h");
+  }
+  return used;
+}
+
+// Graphics modes: the pixels are not shown here; the text printed in the mode
+// is, under a note of the mode. Returns the terminal rows used.
+static int ht_draw_gfx(htout_rec* o, int termrows, int termcols) {
+  pc_videomode vm = pc_video_current();
+  char note[160];
+  std::snprintf(note, sizeof note, "Graphics mode %Xh, %d x %d, %d bits a pixel: its text is shown here, not its picture.",
+                vm.mode, vm.cols, vm.rows, vm.bpp);
+  ht_note(o, 1, termcols, note);
+  // From the first line on, until they fill the terminal; then the last ones,
+  // the line being written at the bottom.
+  int lines = termrows - 1;
+  if (lines > ht.gfxlines + 1) lines = ht.gfxlines + 1;
+  char seq[32];
+  for (int i = 0; i < lines; i++) {
+    int at = ((ht.gfxnext - lines + 1 + i) % kGfxLines + kGfxLines) % kGfxLines;
+    std::snprintf(seq, sizeof seq, "\x1b[%d;1H", i + 2);
+    out_str(o, seq);
+    const char* line = ht.gfx[at];
+    for (int c = 0; c < termcols && line[c] != 0; c++)
+      out_str(o, kHtCp850[static_cast<unsigned char>(line[c])]);
+    out_str(o, "\x1b[K");
+  }
+  return lines + 1;
+}
+
 static void ht_draw() {
   static htout_rec o;
   o.len = 0;
-  pc_textview v = pc_text_view();
-  pc_videomode vm = pc_video_current();
-  int rows = v.rows > 0 && v.rows <= 60 ? v.rows : 25;
-  int cols = v.cols > 0 && v.cols <= 132 ? v.cols : 80;
-  // A smaller terminal shows the top left part; nothing is drawn past its edges.
+  int termrows = 25, termcols = 80;
   struct winsize ws;
   if (ioctl(ht.ttyfd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    if (rows > ws.ws_row) rows = ws.ws_row;
-    if (cols > ws.ws_col) cols = ws.ws_col;
+    termrows = ws.ws_row;
+    termcols = ws.ws_col;
   }
+  int text = pc_video_current().text ? 1 : 0;
+  // A new size or kind of view starts from a clear terminal, so that no old
+  // cells stay outside the part drawn.
+  if (ht.clearnext || termrows != ht.termrows || termcols != ht.termcols || text != ht.drawntext) {
+    out_str(&o, "\x1b[0m\x1b[H\x1b[2J");
+    ht.clearnext = false;
+  }
+  ht.termrows = termrows;
+  ht.termcols = termcols;
+  ht.drawntext = text;
   out_str(&o, "\x1b[?25l");
-  char seq[48];
-  if (!vm.text) {
-    // Graphics modes are not shown here; say so on the first line.
-    out_str(&o, "\x1b[H\x1b[0m\x1b[2J(graphics mode)");
-  } else {
-    for (int r = 0; r < rows; r++) {
-      std::snprintf(seq, sizeof seq, "\x1b[%d;1H", r + 1);
-      out_str(&o, seq);
-      int lastattr = -1;
-      for (int c = 0; c < cols; c++) {
-        uint16_t cell = pc_text_cell(c, r);
-        int ch = cell & 0xFF, attr = (cell >> 8) & 0xFF;
-        if (attr != lastattr) {
-          int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-          std::snprintf(seq, sizeof seq, "\x1b[0;%d;%d%sm", (fg & 8 ? 90 : 30) + kAnsi[fg & 7],
-                        40 + kAnsi[bg], attr & 0x80 ? ";5" : "");
-          out_str(&o, seq);
-          lastattr = attr;
-        }
-        out_str(&o, kCp850[ch]);
-      }
-    }
-    out_str(&o, "\x1b[0m");
-    std::snprintf(seq, sizeof seq, "\x1b[%d;%dH", v.currow + 1, v.curcol + 1);
-    out_str(&o, seq);
-    if (v.cursortype != 0) out_str(&o, "\x1b[?25h");
-  }
+  int used = text ? ht_draw_text(&o, termrows, termcols) : ht_draw_gfx(&o, termrows, termcols);
   ht_write(o.buf, o.len);
-  ht.rows = rows;
-  std::snprintf(ht.leave, sizeof ht.leave, "\x1b[0m\x1b[?25h\x1b[%d;1H\r\n", rows);
+  ht_prepare_off(used);
   ht.drawn = true;
+  ht.gfxdirty = false;
   ht.lastdraw_ns = ht_now();
 }
 
@@ -182,14 +295,54 @@ static void ht_redraw(bool now) {
   }
   if (ht_redrawall) {
     ht_redrawall = 0;
+    ht.clearnext = true;
     pc_text_dirty_take();
     ht_draw();
     return;
   }
   if (!now && ht_now() - ht.lastdraw_ns < kRedrawGapNs) return;
-  if (pc_text_dirty_take()) ht_draw();
+  if ((pc_text_dirty_take() | (ht.gfxdirty ? 1 : 0)) != 0) ht_draw();
 }
 
+// Text the print routine draws in a graphics mode, kept as plain lines: both
+// line ends start a line ("\n\r" one), byte 255 and colour escapes (0xCF '$'
+// letter digit) are not drawn, backspace takes one back.
+void pc_screen_text(const char* text) {
+  if (!ht.out_tty || text == nullptr) return;
+  for (const char* p = text; *p != 0; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    char* line = ht.gfx[ht.gfxnext];
+    size_t len = std::strlen(line);
+    if (ht.gfxesc > 0) {
+      ht.gfxesc--;
+      continue;
+    }
+    if (c == 0xCF && p[1] == '$') {
+      ht.gfxesc = 3;
+      continue;
+    }
+    if (c == '\n' || c == '\r') {
+      bool second = ht.gfxcr && c == '\r';
+      ht.gfxcr = c == '\n';
+      if (second) continue;
+      ht.gfxnext = (ht.gfxnext + 1) % kGfxLines;
+      ht.gfx[ht.gfxnext][0] = 0;
+      if (ht.gfxlines < kGfxLines - 1) ht.gfxlines++;
+      continue;
+    }
+    ht.gfxcr = false;
+    if (c == 255) continue;
+    if (c == '\b') {
+      if (len > 0) line[len - 1] = 0;
+      continue;
+    }
+    if (len + 1 < static_cast<size_t>(kGfxLineSize)) {
+      line[len] = static_cast<char>(c);
+      line[len + 1] = 0;
+    }
+  }
+  ht.gfxdirty = true;
+}
 
 // ---------------------------------------------------------------- captured standard output
 
@@ -231,7 +384,8 @@ static void* ht_drain(void*) {
 
 static bool ht_capture_start() {
   ht.cap = static_cast<char*>(std::malloc(kCaptureMax));
-  if (ht.cap == nullptr) return false;
+  ht.spare = static_cast<char*>(std::malloc(kCaptureMax));
+  if (ht.cap == nullptr || ht.spare == nullptr) return false;
   int p[2];
   if (pipe(p) != 0) return false;
   fcntl(p[0], F_SETFD, FD_CLOEXEC);
@@ -251,26 +405,29 @@ static bool ht_capture_start() {
   return true;
 }
 
-// Standard output as DOS shows it: each line end a new line at column 1.
+// Standard output as DOS shows it: each line end a new line at column 1. The
+// bytes leave the buffer before they are drawn, and drawing them (which calls
+// the console-output hook, that is this routine) never starts it again.
 static void ht_capture_show() {
-  if (!ht.capture) return;
+  if (!ht.capture || ht.showing) return;
+  ht.showing = true;
   std::fflush(stdout);
-  pthread_mutex_lock(&ht.lock);
-  if (ht.piperd >= 0) ht_drain_locked();
-  static char chunk[kInBufSize];
-  for (size_t at = 0; at < ht.caplen;) {
-    size_t n = ht.caplen - at < sizeof chunk ? ht.caplen - at : sizeof chunk;
-    std::memcpy(chunk, ht.cap + at, n);
-    at += n;
-    pthread_mutex_unlock(&ht.lock);
-    for (size_t i = 0; i < n; i++) {
-      if (chunk[i] == '\n') cio_putch('\r');
-      cio_putch(static_cast<unsigned char>(chunk[i]));
-    }
+  for (;;) {
     pthread_mutex_lock(&ht.lock);
+    if (ht.piperd >= 0) ht_drain_locked();
+    char* take = ht.cap;
+    size_t n = ht.caplen;
+    ht.cap = ht.spare;
+    ht.spare = take;
+    ht.caplen = 0;
+    pthread_mutex_unlock(&ht.lock);
+    if (n == 0) break;
+    for (size_t i = 0; i < n; i++) {
+      if (take[i] == '\n') cio_putch('\r');
+      cio_putch(static_cast<unsigned char>(take[i]));
+    }
   }
-  ht.caplen = 0;
-  pthread_mutex_unlock(&ht.lock);
+  ht.showing = false;
 }
 
 // Standard output back to the terminal; the drainer ends with the pipe.
@@ -289,177 +446,154 @@ static void ht_capture_stop() {
 
 // ---------------------------------------------------------------- keys
 
-// One key as the keyboard shows it: modifiers held around one set-1 make code.
-enum htmod : uint8_t { kHtShift = 1, kHtAlt = 2, kHtCtrl = 4 };
-struct htkey {
-  uint8_t mods;
-  uint8_t code;   // 0: no key
-  uint8_t bios;   // the character the BIOS gives (0 for extended keys)
-};
-
-// Printable ASCII on the driver's Finnish layout (0 code: the driver has no such key).
-static htkey ht_ascii(unsigned char c) {
-  static const char kRow1[] = "qwertyuiop";
-  static const char kRow2[] = "asdfghjkl";
-  static const char kRow3[] = "zxcvbnm";
-  htkey k = {0, 0, c};
-  const char* p;
-  unsigned char l = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-  if (l != c) k.mods = kHtShift;
-  if (l >= 'a' && l <= 'z') {
-    if ((p = std::strchr(kRow1, l)) != nullptr) k.code = static_cast<uint8_t>(0x10 + (p - kRow1));
-    if ((p = std::strchr(kRow2, l)) != nullptr) k.code = static_cast<uint8_t>(0x1E + (p - kRow2));
-    if ((p = std::strchr(kRow3, l)) != nullptr) k.code = static_cast<uint8_t>(0x2C + (p - kRow3));
-    return k;
+static void ht_push_mods(uint8_t mods, bool up) {
+  static const struct { uint8_t bit, code; } kMods[] = {{kHtCtrl, 0x1D}, {kHtAlt, 0x38}, {kHtShift, 0x2A}};
+  if (!up) {
+    for (const auto& m : kMods)
+      if (mods & m.bit) pc_kbc_push(m.code);
+  } else {
+    for (int i = 2; i >= 0; i--)
+      if (mods & kMods[i].bit) pc_kbc_push(static_cast<uint8_t>(kMods[i].code | 0x80));
   }
-  if (c >= '1' && c <= '9') {
-    k.code = static_cast<uint8_t>(0x02 + (c - '1'));
-    return k;
-  }
-  struct { char ch; uint8_t mods, code; } static const kSym[] = {
-      {'0', 0, 0x0B},        {' ', 0, 0x39},        {',', 0, 0x33},        {'.', 0, 0x34},
-      {'+', 0, 0x0C},        {'-', 0, 0x35},        {'*', 0, 0x37},        {'!', kHtShift, 0x02},
-      {'"', kHtShift, 0x03}, {'#', kHtShift, 0x04}, {'%', kHtShift, 0x06}, {'&', kHtShift, 0x07},
-      {'/', kHtShift, 0x08}, {'(', kHtShift, 0x09}, {')', kHtShift, 0x0A}, {'=', kHtShift, 0x0B},
-      {'?', kHtShift, 0x0C}, {'_', kHtShift, 0x35}, {'^', kHtShift, 0x1B}, {';', kHtShift, 0x33},
-      {':', kHtShift, 0x34}, {'\\', kHtAlt, 0x0C},  {'|', kHtAlt, 0x56},   {'~', kHtAlt, 0x1B},
-  };
-  for (const auto& s : kSym) {
-    if (s.ch == static_cast<char>(c)) {
-      k.mods = s.mods;
-      k.code = s.code;
-      return k;
-    }
-  }
-  return k;
 }
 
-// Takes one key off the front of the input bytes. Returns the bytes used (0:
-// need more bytes for an escape sequence); *k.code stays 0 for bytes that give no key.
-static int ht_decode(const unsigned char* b, int n, bool tty, htkey* k) {
-  *k = {0, 0, 0};
-  unsigned char c = b[0];
-  if (c == 0x1B && tty && n >= 2 && (b[1] == '[' || b[1] == 'O')) {
-    int i = 2;
-    int p1 = 0, p2 = 0, np = 0;
-    while (i < n && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';')) {
-      if (b[i] == ';') {
-        np++;
-      } else if (np == 0) {
-        p1 = p1 * 10 + (b[i] - '0');
-      } else {
-        p2 = p2 * 10 + (b[i] - '0');
-      }
-      if (p1 > 999 || p2 > 999) break;
-      i++;
-    }
-    if (i >= n) return 0;
-    unsigned char fin = b[i];
-    int mod = p2 > 1 ? p2 - 1 : 0;  // xterm: 1 Shift, 2 Alt, 4 Ctrl
-    k->mods = static_cast<uint8_t>((mod & 1 ? kHtShift : 0) | (mod & 2 ? kHtAlt : 0) |
-                                   (mod & 4 ? kHtCtrl : 0));
-    switch (fin) {
-      case 'A': k->code = 0x48; break;
-      case 'B': k->code = 0x50; break;
-      case 'C': k->code = 0x4D; break;
-      case 'D': k->code = 0x4B; break;
-      case 'H': k->code = 0x47; break;
-      case 'F': k->code = 0x4F; break;
-      case 'Z': k->code = 0x0F; k->mods |= kHtShift; break;
-      case 'P': k->code = 0x3B; break;
-      case 'Q': k->code = 0x3C; break;
-      case 'R': k->code = 0x3D; break;
-      case 'S': k->code = 0x3E; break;
-      case '~': {
-        struct { int n; uint8_t code; } static const kTilde[] = {
-            {1, 0x47}, {2, 0x52}, {3, 0x53}, {4, 0x4F}, {5, 0x49}, {6, 0x51}, {7, 0x47},
-            {8, 0x4F}, {15, 0x3F}, {17, 0x40}, {18, 0x41}, {19, 0x42}, {20, 0x43},
-            {21, 0x44}, {23, 0x57}, {24, 0x58}};
-        for (const auto& t : kTilde) {
-          if (t.n == p1) k->code = t.code;
-        }
-        break;
-      }
-      default: break;
-    }
-    return i + 1;
-  }
-  if (c == 0x1B) {
-    k->code = 0x01;
-    k->bios = 0x1B;
-    // A lone ESC at a terminal, or ESC and a key pressed with Alt.
-    if (tty && n >= 2 && b[1] >= 0x20 && b[1] < 0x7F) {
-      htkey a = ht_ascii(b[1]);
-      if (a.code != 0) {
-        *k = a;
-        k->mods |= kHtAlt;
-        k->bios = 0;
-        return 2;
-      }
-    }
-    return 1;
-  }
-  if (c == '\r' || c == '\n') {
-    *k = {0, 0x1C, 0x0D};
-    // A DOS line end is one Enter.
-    return c == '\r' && n >= 2 && b[1] == '\n' ? 2 : 1;
-  }
-  if (c == 0x7F || c == 0x08) {
-    *k = {0, 0x0E, 0x08};
-    return 1;
-  }
-  if (c == '\t') {
-    *k = {0, 0x0F, 0x09};
-    return 1;
-  }
-  if (c >= 0x20 && c < 0x7F) {
-    *k = ht_ascii(c);
-    return 1;
-  }
-  if (c >= 1 && c <= 26) {
-    *k = ht_ascii(static_cast<unsigned char>('a' + c - 1));
-    k->mods = kHtCtrl;
-    k->bios = c;
-    return 1;
-  }
-  // UTF-8 from a terminal: the two characters of the layout outside ASCII.
-  if (c == 0xC2 && n >= 2) {
-    if (b[1] == 0xA7) *k = {0, 0x29, 0xF5};  // section sign
-    if (b[1] == 0xA8) *k = {0, 0x1B, 0xF9};  // diaeresis
-    return 2;
-  }
-  if (c >= 0xC0 && tty) {
-    int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-    if (n < len) return 0;
-    return len;
-  }
-  return 1;
+// The hold ends once the timer has ticked twice with the key down.
+static bool ht_hold_due() {
+  return pcm.pit.raised - ht.hold.raised >= kHoldTicks || ht_now() - ht.hold.since > kHoldMaxNs;
 }
 
-static void ht_pushscan(const htkey& k) {
-  if (k.mods & kHtCtrl) pc_kbc_push(0x1D);
-  if (k.mods & kHtAlt) pc_kbc_push(0x38);
-  if (k.mods & kHtShift) pc_kbc_push(0x2A);
+static void ht_hold_end() {
+  if (!ht.hold.on) return;
+  pc_kbc_push(static_cast<uint8_t>(ht.hold.code | 0x80));
+  ht_push_mods(ht.hold.mods, true);
+  ht.hold.on = false;
+}
+
+// A typed key: at a terminal it is held down for the ticks; piped keys go in
+// at once.
+static void ht_tapkey(const htev& k) {
+  ht_push_mods(k.mods, false);
   pc_kbc_push(k.code);
+  if (ht.in_tty) {
+    ht.hold = {true, k.code, k.mods, pcm.pit.raised, ht_now()};
+    return;
+  }
   pc_kbc_push(static_cast<uint8_t>(k.code | 0x80));
-  if (k.mods & kHtShift) pc_kbc_push(0xAA);
-  if (k.mods & kHtAlt) pc_kbc_push(0xB8);
-  if (k.mods & kHtCtrl) pc_kbc_push(0x9D);
+  ht_push_mods(k.mods, true);
 }
 
-// With the library's driver on vector 9 the key goes in as scan codes, else
-// straight into the BIOS queue with its character.
-// A character the layout has no key for still reaches the BIOS. True when a key went in.
-static bool ht_feedkey(const htkey& k) {
-  if (pc_kbd_hooked()) {
-    if (k.code == 0) return false;
-    ht_pushscan(k);
-    return true;
-  }
+// Without the library's driver on vector 9 the key goes straight into the
+// BIOS queue with its character; a character the layout has no key for still
+// reaches it. True when a key went in.
+static bool ht_bioskey(const htev& k) {
   if (k.code == 0 && k.bios == 0) return false;
   pc_bios_pushkey(static_cast<uint16_t>((k.code << 8) | k.bios));
   return true;
 }
+
+static htpressed* ht_pressed_find(int key) {
+  for (htpressed& p : ht.pressed)
+    if (p.key == key) return &p;
+  return nullptr;
+}
+
+// A key going down at a terminal that reports releases. A character key gets
+// the Shift state its character has on the driver's layout while it is down.
+static bool ht_press(const htev& k) {
+  if (k.code == 0) return false;
+  if (htpressed* again = ht_pressed_find(k.key)) {
+    pc_kbc_push(again->code);  // the key repeats
+    return true;
+  }
+  htpressed* p = ht_pressed_find(-1);
+  htpressed scratch;
+  if (p == nullptr) p = &scratch;
+  *p = {k.key, k.code, 0, 0};
+  if (k.text) {
+    bool lshift = ht.realheld[0x2A], rshift = ht.realheld[0x36];
+    if ((k.mods & kHtShift) && !lshift) {
+      pc_kbc_push(0x2A);
+      p->tempmake |= kHtShift;
+    }
+    if (!(k.mods & kHtShift) && (lshift || rshift)) {
+      if (lshift) pc_kbc_push(0xAA);
+      if (rshift) pc_kbc_push(0xB6);
+      p->tempbreak = static_cast<uint8_t>((lshift ? 1 : 0) | (rshift ? 2 : 0));
+    }
+    if ((k.mods & kHtAlt) && !ht.realheld[0x38]) {
+      pc_kbc_push(0x38);
+      p->tempmake |= kHtAlt;
+    }
+  } else {
+    ht.realheld[k.code & 0x7F] = true;
+  }
+  pc_kbc_push(k.code);
+  return true;
+}
+
+static bool ht_release(const htev& k) {
+  htpressed* p = ht_pressed_find(k.key);
+  uint8_t code = p ? p->code : k.code;
+  if (code == 0) return false;
+  pc_kbc_push(static_cast<uint8_t>(code | 0x80));
+  if (!k.text) ht.realheld[code & 0x7F] = false;
+  if (p == nullptr) return true;
+  if ((p->tempmake & kHtAlt) && !ht.realheld[0x38]) pc_kbc_push(0xB8);
+  if ((p->tempmake & kHtShift) && !ht.realheld[0x2A]) pc_kbc_push(0xAA);
+  if ((p->tempbreak & 1) && ht.realheld[0x2A]) pc_kbc_push(0x2A);
+  if ((p->tempbreak & 2) && ht.realheld[0x36]) pc_kbc_push(0x36);
+  *p = {};
+  return true;
+}
+
+// ---------------------------------------------------------------- mouse
+
+// The terminal reports the mouse only while a serial mouse driver listens on
+// a serial port's line (the configured port).
+static void ht_mouse_sync() {
+  if (!ht.in_tty || !ht.out_tty || !ht.raw) return;
+  bool want = pc_com_hooked() != 0;
+  if (want == ht.mouseon) return;
+  ht.mouseon = want;
+  if (want) {
+    ht.mcol = ht.mrow = 1;
+    ht.mleft = ht.mright = false;
+    ht_writes("\x1b[?1000h\x1b[?1003h\x1b[?1006h");
+  } else {
+    ht_writes("\x1b[?1006l\x1b[?1003l\x1b[?1000l");
+  }
+  ht_prepare_off(ht.termrows);
+}
+
+// One report as packets of a two-button serial mouse: a cell is 8 pixels
+// across and 8 (text) or 16 (graphics) down; a packet moves at most 127.
+static void ht_mouse(const htev& k) {
+  int com = pc_com_hooked();
+  if (!ht.mouseon || com == 0 || (k.button & 64) != 0) return;  // no wheel on this mouse
+  // A press or release names its button; a motion names the button held (3: none).
+  int b = k.button & 3;
+  bool motion = (k.button & 32) != 0;
+  if (motion && b == 3) ht.mleft = ht.mright = false;
+  if (b == 0) ht.mleft = motion || k.down;
+  if (b == 2) ht.mright = motion || k.down;
+  int dx = (k.col - ht.mcol) * kMouseCellX;
+  int dy = (k.row - ht.mrow) * (pc_video_current().text ? kMouseRowText : kMouseRowGfx);
+  ht.mcol = k.col;
+  ht.mrow = k.row;
+  do {
+    int px = dx > 127 ? 127 : dx < -128 ? -128 : dx;
+    int py = dy > 127 ? 127 : dy < -128 ? -128 : dy;
+    dx -= px;
+    dy -= py;
+    uint8_t ux = static_cast<uint8_t>(px), uy = static_cast<uint8_t>(py);
+    pc_serial_push(com, static_cast<uint8_t>(0x40 | (ht.mleft ? 0x20 : 0) | (ht.mright ? 0x10 : 0) |
+                                             ((uy >> 6) << 2) | (ux >> 6)));
+    pc_serial_push(com, static_cast<uint8_t>(ux & 0x3F));
+    pc_serial_push(com, static_cast<uint8_t>(uy & 0x3F));
+  } while (dx != 0 || dy != 0);
+}
+
+// ---------------------------------------------------------------- input
 
 static void ht_read() {
   if (ht.in_eof || ht.inlen >= kInBufSize) return;
@@ -479,25 +613,87 @@ static void ht_read() {
   ht.inlen += static_cast<int>(r);
 }
 
-// Hands one key to the machine when its queues are empty; true when it did.
+static void ht_endsignal(int sig);
+
+// One event into the machine; true when a key went in.
+static bool ht_event(const htev& k) {
+  switch (k.kind) {
+    case kHtKey:
+      if (!pc_kbd_hooked()) return ht_bioskey(k);
+      if (k.code == 0) return false;
+      ht_tapkey(k);
+      return true;
+    case kHtPress:
+      return pc_kbd_hooked() ? ht_press(k) : ht_bioskey(k);
+    case kHtRelease:
+      return pc_kbd_hooked() ? ht_release(k) : false;
+    case kHtMouse:
+      ht_mouse(k);
+      return false;
+    case kHtKitty:
+      // Presses and releases from now on (disambiguate, event types, alternate keys, all keys).
+      if (!ht.kitty && ht.raw) {
+        ht_writes("\x1b[>15u");
+        ht.kitty = true;
+        ht_prepare_off(ht.termrows);
+      }
+      return false;
+    case kHtBreak:
+      ht_endsignal(SIGINT);
+      return false;
+    case kHtStop:
+      raise(SIGTSTP);
+      return false;
+    default:
+      return false;
+  }
+}
+
+// Hands keys to the machine when its queues are empty; true when one is going in.
 static bool ht_feed() {
+  if (ht.hold.on) {
+    if (!ht_hold_due()) return true;
+    ht_hold_end();
+  }
   if (pc_kbc_waiting() || pc_bios_keywaiting()) return true;
   while (ht.inlen > 0) {
-    htkey k;
-    int used = ht_decode(ht.in, ht.inlen, ht.in_tty, &k);
+    htev k;
+    int used = ht_decode(ht.in, ht.inlen, ht.in_tty, ht.kitty, &k);
     if (used == 0) {
       if (!ht.in_eof && ht.inlen < kInBufSize) return false;  // the rest of a sequence comes
       used = 1;
     }
     std::memmove(ht.in, ht.in + used, static_cast<size_t>(ht.inlen - used));
     ht.inlen -= used;
-    if (ht_feedkey(k)) return true;
+    if (ht_event(k)) return true;
   }
   return false;
 }
 
+// Ctrl+C stands in for Shift+Shift+Delete, which no terminal can send: the
+// three keys go down and the hot-key task takes the emergency exit. Without
+// the keyboard driver (starting, ending) the keys cannot go in: the program
+// runs its own way to the end, every key wait answered with ESC. Either way
+// the exit status is 128 + the signal.
+static void ht_endserve() {
+  if (ht_endsig == 0) return;
+  if (!ht.endpushed && pc_kbd_hooked()) {
+    ht.endpushed = true;
+    ht.endsince = ht_now();
+    ht_hold_end();
+    pc_kbc_push(0x2A);
+    pc_kbc_push(0x36);
+    pc_kbc_push(0x53);
+  } else if (ht.endpushed && ht_now() - ht.endsince > kEndWaitNs) {
+    // No timer took it: the exit handlers still run the shutdown.
+    std::exit(128 + ht_endsig);
+  }
+}
+
 static void ht_pump(int why) {
   ht_read();
+  ht_endserve();
+  ht_mouse_sync();
   if (why == 0) {
     ht_redraw(false);
     return;
@@ -505,15 +701,24 @@ static void ht_pump(int why) {
   ht_capture_show();
   ht_redraw(true);
   bool fed = ht_feed();
-  if (!fed && ht.inlen == 0 && ht.in_eof && (ht.keywait || why == 3)) {
+  bool ended = ht.in_eof || (ht_endsig != 0 && !ht.endpushed);
+  if (!fed && ht.inlen == 0 && ended && (ht.keywait || why == 3)) {
     // Standard input has ended: every key wait is answered with ESC.
-    ht_feedkey({0, 0x01, 0x1B});
+    htev esc;
+    esc.code = 0x01;
+    esc.bios = 0x1B;
+    if (!pc_kbd_hooked()) {
+      ht_bioskey(esc);
+    } else {
+      pc_kbc_push(0x01);
+      pc_kbc_push(0x81);
+    }
   }
 }
 
 // ---------------------------------------------------------------- terminal state
 
-// Keys one at a time, no echo; the signal keys stay, so Ctrl+C still ends the program.
+// Keys one at a time, no echo; the signal keys stay, so Ctrl+C still reaches the program.
 static struct termios ht_rawtermios() {
   struct termios t = ht.saved;
   t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
@@ -534,9 +739,23 @@ static void ht_unraw() {
   ht.raw = false;
 }
 
-// Leaves the last screen standing and the cursor below it.
+// Kitty keys and the mouse off, the last screen left standing, the cursor below it.
 static void ht_leave() {
-  if (ht.out_tty && ht.drawn) ht_write(ht.leave, std::strlen(ht.leave));
+  if (!ht.out_tty) return;
+  if (ht.drawn) {
+    ht_writes(ht.off);
+  } else {
+    if (ht.kitty) ht_writes("\x1b[<u");
+    if (ht.mouseon) ht_writes("\x1b[?1006l\x1b[?1003l\x1b[?1000l");
+  }
+}
+
+// What the terminal had switched on comes back after a pause (a started
+// program, Ctrl+Z).
+static void ht_modes_again() {
+  if (!ht.out_tty) return;
+  if (ht.kitty) ht_writes("\x1b[>15u");
+  if (ht.mouseon) ht_writes("\x1b[?1000h\x1b[?1003h\x1b[?1006h");
 }
 
 void host_term_restore() {
@@ -545,7 +764,7 @@ void host_term_restore() {
   std::fflush(stdout);
   if (ht.out_tty) {
     ht_capture_stop();
-    if (pc_text_dirty_take()) ht_draw();
+    if ((pc_text_dirty_take() | (ht.gfxdirty ? 1 : 0)) != 0) ht_draw();
     ht_leave();
   }
   ht_unraw();
@@ -553,31 +772,27 @@ void host_term_restore() {
 
 static void ht_signal(int sig) {
   // Only async-signal-safe calls here: put the terminal back, then die as asked.
-  if (ht.raw) tcsetattr(STDIN_FILENO, TCSANOW, &ht.saved);
-  if (ht.out_tty) {
-    if (ht.ttyfd >= 0) dup2(ht.ttyfd, STDOUT_FILENO);
-    static const char kReset[] = "\x1b[0m\x1b[?25h\r\n";
-    const char* seq = ht.drawn ? ht.leave : kReset;
-    size_t n = 0;
-    while (seq[n] != 0) n++;
-    ssize_t w = write(STDOUT_FILENO, seq, n);
-    (void)w;
-  }
+  if (ht.out_tty && ht.ttyfd >= 0) dup2(ht.ttyfd, STDOUT_FILENO);
+  ht_quickrestore();
   signal(sig, SIG_DFL);
   raise(sig);
+}
+
+// SIGINT, SIGTERM, SIGHUP: the first takes the emergency exit at the next
+// platform call; a second one, while that runs, ends at once.
+static void ht_endsignal(int sig) {
+  if (ht_endsig != 0) {
+    ht_quickrestore();
+    _exit(128 + sig);
+  }
+  ht_endsig = sig;
 }
 
 // Ctrl+Z: the shell gets its terminal back while the program is stopped, and
 // the screen comes back when it goes on.
 static void ht_stop(int) {
   int saved_errno = errno;
-  if (ht.raw) tcsetattr(STDIN_FILENO, TCSANOW, &ht.saved);
-  if (ht.out_tty && ht.drawn) {
-    size_t n = 0;
-    while (ht.leave[n] != 0) n++;
-    ssize_t w = write(ht.ttyfd, ht.leave, n);
-    (void)w;
-  }
+  ht_quickrestore();
   signal(SIGTSTP, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -590,6 +805,12 @@ static void ht_stop(int) {
     struct termios t = ht_rawtermios();
     tcsetattr(STDIN_FILENO, TCSANOW, &t);
   }
+  if (ht.out_tty) {
+    ssize_t w = 0;
+    if (ht.kitty) w = write(ht.ttyfd, "\x1b[>15u", 6);
+    if (ht.mouseon) w = write(ht.ttyfd, "\x1b[?1000h\x1b[?1003h\x1b[?1006h", 24);
+    (void)w;
+  }
   ht_redrawall = 1;
   errno = saved_errno;
 }
@@ -600,21 +821,30 @@ static void ht_suspend(int resumed) {
   // A started program writes to the terminal itself, not into the pipe.
   if (!resumed) {
     ht_capture_show();
+    ht_hold_end();
     if (ht.capture) dup2(ht.ttyfd, STDOUT_FILENO);
     ht_leave();
     ht_unraw();
   } else {
     if (ht.capture) dup2(ht.pipewr, STDOUT_FILENO);
     ht_rawmode();
+    ht_modes_again();
+    ht.clearnext = true;
     if (ht.out_tty) ht_draw();
   }
 }
 
-static void ht_atexit() { host_term_restore(); }
+static void ht_atexit() {
+  host_term_restore();
+  if (ht_endsig != 0) {
+    // Ended by a signal (or Ctrl+C): say so in the status, as the shell expects.
+    std::fflush(nullptr);
+    _exit(128 + ht_endsig);
+  }
+}
 
 void host_term_start() {
   if (ht.started) return;
-  ht = {};
   ht.started = true;
   // A closed standard input gets /dev/null, so no file opened later is read as keys.
   if (fcntl(STDIN_FILENO, F_GETFD) == -1) {
@@ -631,11 +861,16 @@ void host_term_start() {
   if (ht.out_tty) ht_capture_start();
   if (ht.in_tty && tcgetattr(STDIN_FILENO, &ht.saved) != 0) ht.in_tty = false;
   ht_rawmode();
+  ht_prepare_off(1);
   std::atexit(ht_atexit);
-  // Only a terminal needs putting back; headless runs keep the default handlers.
+  struct sigaction sa = {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sa.sa_handler = ht_endsignal;
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+  // Only a terminal needs putting back after the others.
   if (ht.in_tty || ht.out_tty) {
-    static const int kSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,
-                                   SIGBUS, SIGFPE,  SIGABRT, SIGILL};
+    static const int kSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
     for (int s : kSignals) signal(s, ht_signal);
     signal(SIGTSTP, ht_stop);
     signal(SIGWINCH, ht_winch);
@@ -645,7 +880,10 @@ void host_term_start() {
   // Flushed standard output reaches the screen before the next console output.
   if (ht.capture) pc_set_conout_hook(ht_capture_show);
   pc_set_suspend_hook(ht_suspend);
-  if (ht.out_tty) ht_write("\x1b[H\x1b[2J", 7);
+  if (ht.out_tty) ht_writes("\x1b[H\x1b[2J");
+  // A terminal that speaks the kitty keyboard protocol answers; the answer
+  // switches it on (ht_event), none leaves the made-up keys.
+  if (ht.raw && ht.out_tty) ht_writes("\x1b[?u");
 }
 
 int host_term_echo() { return ht.started && !ht.out_tty ? 1 : 0; }

@@ -53,6 +53,7 @@ struct pc_uartrec {
   uint8_t latch = 0;
   int irq = 4;
 };
+constexpr int kPcCom2Irq = 3;  // COM2: data port 0x2F8
 
 struct pc_vgarec {
   std::array<uint8_t, 768> dac{};
@@ -86,7 +87,8 @@ struct pcmachine {
   pc_pitrec pit;
   pc_clockrec clock;
   pc_kbcrec kbc;
-  pc_uartrec uart;
+  pc_uartrec uart;                        // COM1
+  pc_uartrec uart2 = {{}, 0, kPcCom2Irq};  // COM2
   pc_vgarec vga;
   pc_irqrec irq;
   pc_hostrec host;
@@ -111,6 +113,12 @@ void pc_clock_rebase();
 void pc_pump(int why);
 void pc_conout();  // the console-output hook, when set and not running
 void pc_event();
+// A byte arriving at serial port com (1 COM1, 2 COM2), handed to its line in turn.
+void pc_serial_push(int com, uint8_t byte);
+
+// BIOS stand-ins: the serial port (1 or 2) whose interrupt vector a driver
+// took over, COM1 first; 0 when both still hold the BIOS's handlers.
+int pc_com_hooked();
 
 // The VGA/VESA adapter (pc_vga.cpp).
 bool pc_vga_modeinfo(int mode, pc_videomode* out);  // false: no such mode on this card
@@ -122,7 +130,7 @@ bool pc_vga_read(uint16_t port, uint8_t* v);
 void pc_screenshot_keywait();
 void pc_screenshot_keytaken();  // a key reached the program: the next wait is a new one
 
-// Code page 850 in UTF-8, one character (host_term.cpp).
+// Code page 850 in UTF-8, one character (host_term_keys.cpp).
 const char* pc_cp850_utf8(uint8_t c);
 
 // BIOS stand-ins (bios.cpp): power-on vectors and state.

@@ -87,10 +87,13 @@ static void pc_raise_due(uint64_t now) {
     pc_screenshot_keytaken();
     pc_irq_request(1);
   }
-  uint8_t sbit = static_cast<uint8_t>(1u << pcm.uart.irq);
-  if (pcm.uart.queue.count && !(busy & sbit)) {
-    pcm.uart.latch = pc_q_pop(pcm.uart.queue);
-    pc_irq_request(pcm.uart.irq);
+  for (pc_uartrec* u : {&pcm.uart, &pcm.uart2}) {
+    uint8_t sbit = static_cast<uint8_t>(1u << u->irq);
+    if (u->queue.count && !(busy & sbit)) {
+      u->latch = pc_q_pop(u->queue);
+      pc_irq_request(u->irq);
+      busy |= sbit;
+    }
   }
 }
 
@@ -226,14 +229,16 @@ void pc_queue_scans(const std::vector<uint8_t>& codes) {
   pc_service();
 }
 
-void pc_queue_serial(uint8_t byte) {
-  if (pc_q_push(pcm.uart.queue, byte)) pc_event();
+void pc_serial_push(int com, uint8_t byte) {
+  if (pc_q_push(com == 2 ? pcm.uart2.queue : pcm.uart.queue, byte)) pc_event();
   pc_service();
 }
 
+void pc_queue_serial(uint8_t byte, int com) { pc_serial_push(com, byte); }
+
 void pc_serial_irq(int irq) { pcm.uart.irq = irq == 3 ? 3 : 4; }
 int pc_queue_scan_count() { return pcm.kbc.queue.count; }
-int pc_queue_serial_count() { return pcm.uart.queue.count; }
+int pc_queue_serial_count() { return pcm.uart.queue.count + pcm.uart2.queue.count; }
 
 // ---------------------------------------------------------------- reset
 

@@ -1,4 +1,4 @@
-// Port dispatch and its log: interrupt controller, timer, keyboard controller, COM1; the VGA's are pc_vga's.
+// Port dispatch and its log: interrupt controller, timer, keyboard controller, COM1 and COM2; the VGA's are pc_vga's.
 #include <cstring>
 
 #include "pc_internal.h"
@@ -117,6 +117,10 @@ static uint8_t pc_port_read(uint16_t port) {
       return pcm.uart.latch;
     case 0x3FD:
       return static_cast<uint8_t>(0x60 | ((pcm.pic.irr & (1u << pcm.uart.irq)) ? 1 : 0));
+    case 0x2F8:
+      return pcm.uart2.latch;
+    case 0x2FD:
+      return static_cast<uint8_t>(0x60 | ((pcm.pic.irr & (1u << pcm.uart2.irq)) ? 1 : 0));
     default:
       return pc_port_latches(port) ? pcports.plain[port] : 0xFF;
   }

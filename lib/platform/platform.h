@@ -365,6 +365,10 @@ void pc_set_conout_hook(pc_conoutfn fn);
 using pc_suspendfn = void (*)(int resumed);
 void pc_set_suspend_hook(pc_suspendfn fn);
 
+// Text the library's print routine draws in a graphics mode: a view that
+// cannot show the pixels (the terminal) shows it as plain lines.
+void pc_screen_text(const char* text);
+
 // ---------------------------------------------------------------- whole machine
 // All devices, memory, vectors, queues, clocks and figures to power-on; real
 // clock; hooks (pump, console output, suspend) and test settings cleared.

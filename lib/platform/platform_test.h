@@ -32,11 +32,12 @@ int pc_irq_maxdepth();
 constexpr int kPcMaxIrqDepth = 16;
 
 // ---------------------------------------------------------------- queues
-// Scan codes (keyboard port, IRQ 1) and COM1 bytes (port 0x3F8, IRQ 4; irq 3
-// when set with pc_serial_irq) are queued and handed over one at a time; one
-// scan code is pc_kbc_push, one BIOS key pc_bios_pushkey (platform.h).
+// Scan codes (keyboard port, IRQ 1) and serial bytes (COM1: port 0x3F8, IRQ 4,
+// irq 3 when set with pc_serial_irq; COM2: port 0x2F8, IRQ 3) are queued and
+// handed over one at a time; one scan code is pc_kbc_push, one BIOS key
+// pc_bios_pushkey (platform.h).
 void pc_queue_scans(const std::vector<uint8_t>& codes);
-void pc_queue_serial(uint8_t byte);
+void pc_queue_serial(uint8_t byte, int com = 1);
 void pc_serial_irq(int irq);
 int pc_queue_scan_count();
 int pc_queue_serial_count();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "progrun.h"
+#include "ptyterm.h"
 
 struct TermdemoCase {
   const char* name;
@@ -51,77 +52,245 @@ INSTANTIATE_TEST_SUITE_P(
 
 // At a terminal (a pseudo-terminal here): the screen is drawn with its frames,
 // typed keys reach the driver as scan codes, and the terminal is put back.
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-
 namespace {
 
-// Reads what the program drew until `want` shows up, the program ends, or time runs out.
-bool pty_read_until(int fd, std::string& seen, const std::string& want, int ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (want.empty() || seen.find(want) == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    struct pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buf[4096];
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return !want.empty() ? seen.find(want) != std::string::npos : true;
-    seen.append(buf, static_cast<size_t>(n));
+// One run of termdemo on a pseudo-terminal in its own temporary QOBOS_ROOT.
+class TermdemoPty : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = tmpdir_make(); }
+  void TearDown() override {
+    if (p.master >= 0) close(p.master);
+    tmpdir_remove(dir);
   }
-  return true;
+  void start(const std::vector<std::string>& args, int rows = 25, int cols = 80) {
+    ASSERT_TRUE(pty_spawn(p, TERMDEMO_BIN, args, dir, rows, cols));
+  }
+  bool until(const std::string& want, size_t from = 0) { return pty_until(p, want, 10000, from); }
+  int finish() { return pty_finish(p, 10000); }
+  bool restored() {
+    struct termios t;
+    return tcgetattr(p.master, &t) == 0 && (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
+  }
+  std::string msb() {
+    std::string s;
+    file_read(dir + "/c/qobos.msb", s);
+    return s;
+  }
+  std::string dir;
+  ptyproc p;
+};
+
+TEST_F(TermdemoPty, DrawsFramesTakesTypedKeysAndRestores) {
+  start({"a", "b", "20"});
+  EXPECT_TRUE(until("QOBOS terminal demo"));
+  EXPECT_NE(p.seen.find("\xE2\x95\x94"), std::string::npos) << "double frame corner";
+  EXPECT_NE(p.seen.find("\xE2\x94\x8C"), std::string::npos) << "single frame corner";
+  // Shift+Up gives the key-name text, then a letter, then Enter ends the loop.
+  pty_send(p, "\x1b[1;2Aa\r");
+  EXPECT_TRUE(until("key 13")) << p.seen;
+  EXPECT_TRUE(until("Press any key"));
+  pty_send(p, "x");
+  EXPECT_EQ(finish(), 0);
+  for (const char* k : {"key -2", "key 91", "key 117", "key 35", "key 97", "last 120"})
+    EXPECT_NE(p.seen.find(k), std::string::npos) << k;
+  EXPECT_TRUE(restored()) << "terminal left in raw mode";
 }
 
-TEST(TermdemoTerminal, DrawsFramesTakesTypedKeysAndRestores) {
-  std::string dir = tmpdir_make();
-  struct winsize ws = {25, 80, 0, 0};
-  int master = -1;
-  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("QOBOS_ROOT", dir.c_str(), 1);
-    execl(TERMDEMO_BIN, "termdemo", "a", "b", "20", static_cast<char*>(nullptr));
-    _exit(127);
+// Standard output at a terminal goes onto the text screen: each line once,
+// whoever puts it there (a key wait, a started program, the exit).
+TEST_F(TermdemoPty, PrintedLinesShowOnce) {
+  // One row more than the screen, so leaving it below the screen scrolls nothing away.
+  start({"print", "b"}, 26, 80);
+  ASSERT_TRUE(until("efore the key wait"));
+  pty_send(p, "x");
+  EXPECT_EQ(finish(), 0);
+  vtscreen vt(26, 80);
+  vt.feed(p.seen);
+  for (const char* line : {"printed before the key wait", "printed before the program",
+                           "printed before the exit"})
+    EXPECT_EQ(vt.count(line), 1) << line << "\n" << p.seen;
+}
+
+// Keys typed at a terminal that reports no releases stay down across timer
+// ticks, so the hot-key task sees them; xterm's modifier forms hold their modifier.
+TEST_F(TermdemoPty, MadeUpKeysReachTheTicks) {
+  start({"hold", "b"});
+  ASSERT_TRUE(until("ESC ends"));
+  struct {
+    const char* bytes;
+    const char* report;
+  } const kKeys[] = {
+      {"\x1b[23~", "key 57 ticked with 0"},    // F11
+      {"\x1b[24~", "key 58 ticked with 0"},    // F12
+      {"\x1b[24;2~", "key 58 ticked with 1"},  // Shift+F12: the left Shift
+      {"\x1bp", "key 19 ticked with 8"},       // Alt+P
+      {"\x1b[1;5D", "key 4b ticked with 4"},   // Ctrl+Left
+  };
+  for (const auto& k : kKeys) {
+    size_t from = p.seen.size();
+    pty_send(p, k.bytes);
+    EXPECT_TRUE(until(k.report, from)) << k.report << "\n" << p.seen.substr(from);
   }
-  std::string seen;
-  EXPECT_TRUE(pty_read_until(master, seen, "QOBOS terminal demo", 10000));
-  EXPECT_NE(seen.find("\xE2\x95\x94"), std::string::npos) << "double frame corner";
-  EXPECT_NE(seen.find("\xE2\x94\x8C"), std::string::npos) << "single frame corner";
-  // Shift+Up gives the key-name text, then a letter, then Enter ends the loop.
-  const char keys[] = "\x1b[1;2Aa\r";
-  ASSERT_EQ(write(master, keys, sizeof keys - 1), static_cast<ssize_t>(sizeof keys - 1));
-  EXPECT_TRUE(pty_read_until(master, seen, "key 13", 10000)) << seen;
-  EXPECT_TRUE(pty_read_until(master, seen, "Press any key", 10000));
-  ASSERT_EQ(write(master, "x", 1), 1);
-  pty_read_until(master, seen, "", 10000);
-  int status = -1;
-  pid_t done = 0;
-  for (int i = 0; i < 100 && done == 0; i++) {
-    done = waitpid(pid, &status, WNOHANG);
-    if (done == 0) usleep(50000);
+  pty_send(p, "\x1b");
+  EXPECT_EQ(finish(), 0);
+}
+
+// A terminal that answers the kitty keyboard query gets presses and releases
+// reported, and the keys are down exactly as long as the person holds them.
+TEST_F(TermdemoPty, KittyKeysPressAndRelease) {
+  start({"hold", "b"});
+  ASSERT_TRUE(until("\x1b[?u")) << "the query";
+  ASSERT_TRUE(until("ESC ends"));
+  pty_send(p, "\x1b[?0u");
+  ASSERT_TRUE(until("\x1b[>15u")) << "flags pushed";
+  size_t from = p.seen.size();
+  // Left Shift down, F12 down, a pause of several ticks, F12 up, Shift up.
+  pty_send(p, "\x1b[57441;2u\x1b[24;2~");
+  usleep(300000);
+  pty_send(p, "\x1b[24;2:3~\x1b[57441;1:3u");
+  EXPECT_TRUE(until("key 58 ticked with 1", from)) << p.seen.substr(from);
+  // A character: '+' has no Shift on the driver's layout, '"' has.
+  from = p.seen.size();
+  pty_send(p, "\x1b[57441;2u\x1b[61:43;2u\x1b[61:43;2:3u\x1b[57441;1:3u");
+  EXPECT_TRUE(until("key 0c", from)) << p.seen.substr(from);
+  pty_send(p, "\x1b[27u\x1b[27;1:3u");
+  EXPECT_EQ(finish(), 0);
+  EXPECT_NE(p.seen.rfind("\x1b[<u"), std::string::npos) << "flags popped at exit";
+}
+
+// Ctrl+C and the end signals take the emergency exit: the shutdown writes
+// the message file's record, the terminal is put back, the status is 128 + signal.
+struct EndCase {
+  const char* name;
+  int sig;     // sent with kill, or 0: Ctrl+C typed
+  int status;
+};
+
+std::ostream& operator<<(std::ostream& o, const EndCase& c) { return o << c.name; }
+
+class TermdemoEnd : public TermdemoPty, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(TermdemoEnd, RunsTheShutdownAndRestores) {
+  start({"a", "b", "20"});
+  ASSERT_TRUE(until("QOBOS terminal demo"));
+  if (GetParam().sig == 0)
+    pty_send(p, "\x03");
+  else
+    kill(p.pid, GetParam().sig);
+  EXPECT_EQ(finish(), GetParam().status);
+  // The shutdown's record: the emergency exit's process list fills the error
+  // buffer, so its last line is the mouse driver's.
+  EXPECT_NE(msb().find("Processes running : "), std::string::npos) << msb();
+  EXPECT_NE(msb().find("QOBMOUSE_OFF: Mouse device successfully uninstalled."), std::string::npos) << msb();
+  EXPECT_TRUE(restored());
+  vtscreen vt(25, 80);
+  vt.feed(p.seen);
+  EXPECT_EQ(vt.count("Emergency exit proceed."), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TermdemoEnd,
+                         ::testing::Values(EndCase{"ctrl_c", 0, 130}, EndCase{"sigint", SIGINT, 130},
+                                           EndCase{"sigterm", SIGTERM, 143},
+                                           EndCase{"sighup", SIGHUP, 129}),
+                         [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+
+// A terminal smaller than the screen shows the part that holds the cursor,
+// with a note on its last line.
+TEST_F(TermdemoPty, SmallTerminalFollowsTheCursor) {
+  start({"a", "b", "20"}, 20, 60);
+  ASSERT_TRUE(until("QOBOS terminal demo"));
+  pty_send(p, "\r");
+  ASSERT_TRUE(until("Press any key"));
+  usleep(100000);
+  pty_until(p, "\x01", 200);  // the rest of the drawing
+  vtscreen vt(20, 60);
+  vt.feed(p.seen);
+  EXPECT_NE(vt.row(vt.r).find("Press any key"), std::string::npos) << "cursor row: " << vt.row(vt.r);
+  EXPECT_NE(vt.row(19).find("smaller than the 80x25 screen"), std::string::npos) << vt.row(19);
+  pty_send(p, "x");
+  EXPECT_EQ(finish(), 0);
+}
+
+// After a resize the terminal is cleared before the screen is drawn again:
+// lines the terminal brings back from its history do not stay beside it.
+TEST_F(TermdemoPty, ResizeClearsBeforeTheRedraw) {
+  vtscreen vt(20, 60);
+  for (int i = 0; i < 40; i++) vt.feed("shell line\r\n");
+  start({"a", "b", "20"}, 20, 60);
+  ASSERT_TRUE(until("QOBOS terminal demo"));
+  usleep(100000);
+  pty_until(p, "\x01", 200);
+  size_t from = p.seen.size();
+  vt.feed(p.seen);
+  pty_resize(p, 30, 100);
+  vt.resize(30, 100);
+  ASSERT_TRUE(until("QOBOS terminal demo", from));
+  usleep(100000);
+  pty_until(p, "\x01", 200);
+  vt.feed(p.seen.substr(from));
+  for (int r = 25; r < 30; r++) EXPECT_EQ(vt.row(r), "") << "row " << r;
+  for (int r = 0; r < 25; r++) EXPECT_LE(vt.row(r).size(), 80u * 3) << "row " << r;
+  EXPECT_EQ(vt.count("smaller than"), 0);
+  pty_send(p, "\r");
+  ASSERT_TRUE(until("Press any key", from));
+  pty_send(p, "x");
+  EXPECT_EQ(finish(), 0);
+}
+
+// The terminal's mouse reports become serial-mouse packets on COM1 while the
+// mouse driver listens there; reporting is off again at the exit.
+TEST_F(TermdemoPty, MouseReportsMoveTheDriver) {
+  ASSERT_EQ(mkdir((dir + "/c").c_str(), 0755), 0);
+  ASSERT_TRUE(file_write(dir + "/c/qobos.cfg", "begin preferences\nmousecomport= $1\nend.\n"));
+  start({"mouse", "b"});
+  ASSERT_TRUE(until("ESC ends"));
+  ASSERT_TRUE(until("\x1b[?1006h")) << "SGR reports on";
+  struct {
+    const char* report;
+    const char* driver;
+  } const kMoves[] = {
+      {"\x1b[<0;11;6M", "mouse 80 40 32 0"},    // left press, 10 cells right and 5 down
+      {"\x1b[<0;11;6m", "mouse 80 40 0 0"},     // released
+      {"\x1b[<34;31;7M", "mouse 240 48 0 16"},  // right held, moving: 160 across in two packets
+      {"\x1b[<2;1;1m", "mouse 0 0 0 0"},        // back to the corner, released
+  };
+  for (const auto& m : kMoves) {
+    size_t from = p.seen.size();
+    pty_send(p, m.report);
+    EXPECT_TRUE(until(m.driver, from)) << m.driver << "\n" << p.seen.substr(from);
   }
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  EXPECT_EQ(done, pid) << "the program did not end";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  for (const char* k : {"key -2", "key 91", "key 117", "key 35", "key 97", "last 120"})
-    EXPECT_NE(seen.find(k), std::string::npos) << k;
-  struct termios t;
-  ASSERT_EQ(tcgetattr(master, &t), 0);
-  EXPECT_TRUE((t.c_lflag & ICANON) && (t.c_lflag & ECHO)) << "terminal left in raw mode";
-  close(master);
-  tmpdir_remove(dir);
+  pty_send(p, "\x1b");
+  EXPECT_EQ(finish(), 0);
+  EXPECT_NE(p.seen.rfind("\x1b[?1006l"), std::string::npos) << "SGR reports off at exit";
+}
+
+// Without a mouse driver on a serial port the terminal keeps its mouse.
+TEST_F(TermdemoPty, NoMouseReportsWithoutThePort) {
+  start({"mouse", "b"});
+  ASSERT_TRUE(until("ESC ends"));
+  pty_send(p, "\x1b");
+  EXPECT_EQ(finish(), 0);
+  EXPECT_EQ(p.seen.find("\x1b[?1006h"), std::string::npos);
+}
+
+// In a graphics mode the terminal shows a note of the mode and the text printed there.
+TEST_F(TermdemoPty, GraphicsModeShowsItsText) {
+  start({"gfx", "b"});
+  ASSERT_TRUE(until("and a second line"));
+  usleep(100000);
+  pty_until(p, "\x01", 200);
+  vtscreen vt(25, 80);
+  vt.feed(p.seen);
+  EXPECT_NE(vt.row(0).find("Graphics mode 13h, 320 x 200"), std::string::npos) << vt.row(0);
+  EXPECT_EQ(vt.row(1), "printed in mode 13h");
+  EXPECT_EQ(vt.row(2), "and a second line");
+  pty_send(p, "x");
+  EXPECT_EQ(finish(), 0);
 }
 
 }  // namespace
