@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform.h"
 #include "qobos/cfg.h"
@@ -10,6 +11,7 @@
 #include "qobos/kb.h"
 #include "qobos/msb.h"
 #include "qobos/pager.h"
+#include "qobos/pcx.h"
 #include "qobos/qfile.h"
 #include "qobos/qobapp.h"
 #include "qobos/twin.h"
@@ -358,6 +360,73 @@ static int cmd_delmsb() {
   return 1;
 }
 
+// ---------------------------------------------------------------- picture views
+
+constexpr size_t kViewPcxBytes = 131072;  // the PCX view's picture buffer
+
+// Until ESC; under "(fas)" every key is answered at once, so the view ends there.
+static void view_wait() {
+  if (sysflags.fas) return;
+  while (con_waitkey() != 27) {
+  }
+}
+
+// A file the view cannot use: 1 after its message, else 0.
+static int view_refuse(const char* cmd, const char* path) {
+  if (!qexist(path)) {
+    con_printf("%s: Couldn't open %s.\n", cmd, path);
+    return 1;
+  }
+  if (qfilesize(path) == 0) {
+    con_printf("%s: %s is empty.\n", cmd, path);
+    return 1;
+  }
+  return 0;
+}
+
+// The raw views show the file's first 64 KB (a shorter file leaves the rest black).
+static int cmd_viewraw(const char* cmd, const char* path) {
+  if (view_refuse(cmd, path)) return 1;
+  std::vector<uint8_t> pic(kPutscreenBytes, 0);
+  if (qloadfilen(path, pic.data(), pic.size()) != 0) {
+    con_printf("%s: Couldn't open %s.\n", cmd, path);
+    return 1;
+  }
+  gl_setmode(0x13);
+  if (strcmp(cmd, "viewraw?(gs16)") == 0) {
+    for (unsigned i = 0; i < kPalEntries; i++) gl_setpal(i, i, i, i);  // the DAC keeps the low six bits
+  } else if (strcmp(cmd, "viewraw?") == 0) {
+    gl_setpal_grey();
+  }
+  gl_putscreen(pic.data(), kPutscreenBytes);
+  view_wait();
+  return 0;
+}
+
+static int cmd_viewpcx(const char* cmd, const char* path) {
+  if (view_refuse(cmd, path)) return 1;
+  std::vector<uint8_t> pic(kViewPcxBytes, 0);
+  switch (pcx_load(path, pic.data(), pic.size())) {
+    case 0:
+      break;
+    case 2:
+      con_printf("%s: %s is larger than %u bytes of picture.\n", cmd, path, static_cast<unsigned>(kViewPcxBytes));
+      return 1;
+    case 3:
+      con_printf("%s: %s is shorter than a PCX header.\n", cmd, path);
+      return 1;
+    default:
+      con_printf("%s: Couldn't open %s.\n", cmd, path);
+      return 1;
+  }
+  if (pcxstate.stored < static_cast<int64_t>(imgsize.w) * imgsize.h) con_printf("%s: Picture data ends early.\n", cmd);
+  gl_setmode(0x13);
+  gl_setpal_grey();
+  gl_putscreen(pic.data(), kPutscreenBytes);
+  view_wait();
+  return 0;
+}
+
 int qobapp_syscmd_do(int argc, char** argv) {
   if (!argv) return 0;
   if (argc >= 2) {
@@ -374,9 +443,13 @@ int qobapp_syscmd_do(int argc, char** argv) {
   const char* cmd = argv[1];
   auto is = [cmd](const char* name) { return strcmp(cmd, name) == 0; };
   int status = 0;
-  // The picture views and "rmcaps?" are not part of this library yet: they fall
-  // through to the entry function.
-  if (is("configure?") || is("config?")) {
+  // "rmcaps?" is not part of this library yet: it falls through to the entry function.
+  bool file = argc > 2 && argv[2];
+  if (file && (is("viewraw?(gs16)") || is("viewraw?(vgapalette)") || is("viewraw?"))) {
+    status = cmd_viewraw(cmd, argv[2]);
+  } else if (file && is("viewpcx?")) {
+    status = cmd_viewpcx(cmd, argv[2]);
+  } else if (is("configure?") || is("config?")) {
     status = cmd_config(argc, argv);
   } else if (is("memorytest?")) {
     status = memory_test(qobapp_memfree());
