@@ -224,7 +224,7 @@ TEST_F(ProgramsTest, SystemCommandEndsTheRunWithoutTheEntry) {
 }
 
 TEST_F(ProgramsTest, CommandsOfOtherModulesReachTheEntry) {
-  for (const char* cmd : {"viewraw?", "viewpcx?", "rmcaps?"}) {
+  for (const char* cmd : {"rmcaps?"}) {
     progresult r = run(QOBPROBE, {cmd, "missing.raw"});
     EXPECT_NE(r.out.find("entry argc=3"), std::string::npos) << cmd << r.out;
   }

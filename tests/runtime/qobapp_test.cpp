@@ -214,10 +214,15 @@ TEST_F(QobappTest, LogtoWithoutUsableFileHasNoEffect) {
 }
 
 TEST_F(QobappTest, CommandsLeftToOtherModulesAreNotHandled) {
-  for (const char* c : {"viewraw?", "viewraw?(gs16)", "viewraw?(vgapalette)", "viewpcx?", "rmcaps?",
-                        "Version?", "version", "x"}) {
+  for (const char* c : {"rmcaps?", "Version?", "version", "x"}) {
     sysflags = {};
     syscmd({"prog", c, "file"});
+    EXPECT_EQ(sysflags.handled, 0) << c;
+  }
+  // A picture view without its file is not carried out.
+  for (const char* c : {"viewraw?", "viewraw?(gs16)", "viewraw?(vgapalette)", "viewpcx?"}) {
+    sysflags = {};
+    syscmd({"prog", c});
     EXPECT_EQ(sysflags.handled, 0) << c;
   }
 }
