@@ -21,6 +21,7 @@
 #include "qobos/pager.h"
 #include "qobos/scr.h"
 #include "qobos/pcx.h"
+#include "qobos/anim.h"
 #include "qobos/cmp.h"
 #include "qobos/clip.h"
 #include "qobos/blk.h"

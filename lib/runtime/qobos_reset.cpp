@@ -28,4 +28,5 @@ void qobos_reset_all() {
   cmp_reset();
   scr_reset();
   clip_reset();
+  anim_reset();
 }
