@@ -27,6 +27,7 @@
 #include "qobos/blk.h"
 #include "qobos/bmp.h"
 #include "qobos/raw.h"
+#include "qobos/clip.h"
 #include "qobos/cfg.h"
 #include "qobos/tok.h"
 #include "qobos/txt.h"

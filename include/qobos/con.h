@@ -11,11 +11,13 @@ struct conflags_rec {
 };
 extern conflags_rec conflags;
 
+constexpr int kCursorCellBytes = 8 * 8 * 4;  // the cell under the cursor, up to 32 bpp
+
 // The graphics console's text cursor.
 struct textcursor_rec {
   int32_t on = 0;
-  int32_t shape = 2;
-  uint8_t* saved = nullptr;
+  int32_t shape = 2;         // 1 block, 2 raised box, 3 checkerboard, 4 checkerboard blend
+  uint8_t* saved = nullptr;  // kCursorCellBytes, in the frame's pixel format
 };
 extern textcursor_rec textcursor;
 
@@ -35,6 +37,14 @@ void con_norefresh();
 void con_allowrefresh();
 void con_printkeys(const char* list, const char* format, int count, unsigned max);
 void con_gotoxy_px(int x, int y);
+// Graphics console: a new line (scrolling the text window on its last line), and
+// a line feed without the scroll test.
+void con_newline();
+void con_linefeed();
+// Saves the cell under the graphics cursor and, when phase is nonzero, draws the
+// cursor there; con_cursorrestore puts the cell back.
+void con_cursordraw(int phase);
+void con_cursorrestore();
 void con_typefile(const char* path);
 
 // Key values: -1 / 0 nothing waiting (without / with the driver), -2 a key-name
@@ -78,6 +88,10 @@ void con_gfxconsole_on();
 void con_textconsole();
 void con_cursors_off();
 void con_pointer_centre();
+void con_pointer_on();
+// 320 x 200 graphics console: the configuration read again, then con_gfx_on.
+void con_gfxstart();
+void con_gfx_on();
 // BIOS video calls (INT 10h); their status is not looked at.
 void con_biospage(int page);
 void con_bioscursorhome(int page);

@@ -195,7 +195,124 @@ int gl_settextback(int c);
 // markdirty is nonzero, at 32 bpp always. Pixels outside the frame are not drawn.
 void gl_fillrect(int x1, int y1, int x2, int y2, int c, int markdirty);
 
-// Screen output and profiles that later work fills in (least bodies for now).
-void gl_refresh();
-void gl_refresh_simple();
+// ---------------------------------------------------------------- context and profiles
+// Profile results: 0 started; 1 started, but no font sheet was found; 2 refused
+// (gl_init: a height over kMaxFrameLines or a size that does not fit) or the
+// frame buffer could not be allocated (the context is then left without a frame).
+// A profile frees the frame buffer it replaces.
+int gl_initdefault();
+int gl_init(int bpp, int width, int height, int tx1, int ty1, int tx2, int ty2, int overlay,
+            int fg, int bg);
+int gl_init320x200();
+int gl_init320x200x32();
+int gl_init320x240();
+int gl_init512x384();
+int gl_init640x480();
+int gl_mode320x200();
+int gl_mode320x240();
+int gl_mode512x384();
 int gl_mode640x480();
+void gl_restart320();
+// Clears the frame (32 bpp: the spare byte stays) and ages the dirty lines once,
+// without marking them; result: height.
+int gl_clear();
+// Clears all four bytes of every pixel, marks every line and refreshes.
+void gl_cls();
+void gl_nop();
+
+// ---------------------------------------------------------------- dirty lines, flip, refresh
+// The converter build's marking: gl_markdirty with the drawing depth raised.
+int gl_markdirty_nested(int from, int to);
+// 8 bpp: every frame line marked nonzero is filled with 0.
+void gl_cleardirtylines();
+// Copies the marked lines into the 64 KB window at 0xA0000, banks as needed, then
+// ages the marks. Result 0.
+int gl_flip();
+// Composite refresh: start bar, text cursor, debug overlay and pointer put into the
+// frame for one flip and taken out again; the movie frame under "(makingmovie)".
+void gl_refresh();
+// The converter build's refresh: pointer, overlay, flip, movie frame.
+void gl_refresh_simple();
+// Debug overlay over the top 8n rows; the six slots receive curx, cury, tx2, ty2,
+// tx1, ty1. gl_overlay_restore puts them and the rows back.
+void gl_overlay(int32_t& curx, int32_t& cury, int32_t& tx2, int32_t& ty2, int32_t& tx1,
+                int32_t& ty1, int32_t& n);
+void gl_overlay_restore(int32_t& curx, int32_t& cury, int32_t& tx2, int32_t& ty2, int32_t& tx1,
+                        int32_t& ty1, int32_t& n);
+// Refresh throttle: a request byte posted by gl_request and acknowledged by the
+// timer task at the configured rate. Off unless gl_throttle_init runs.
+void gl_throttle_init();
+void gl_throttle_task();
+void gl_request();
+void gl_waitrequest();
+
+// ---------------------------------------------------------------- 32 x 32 areas
+constexpr int kSave32Bytes = 4096;  // a save area at 32 bpp (1024 at 8 bpp)
+// Saves the 32 x 32 frame area at (x, y) in the frame's pixel format.
+void gl_save32(uint8_t* dst, int x, int y);
+// Draws a 32 x 32 8-bit image (transparent nonzero: 0 bytes leave the frame), or
+// puts a save area of gl_save32 back (transparent 0).
+void gl_draw32(const uint8_t* src, int x, int y, int transparent);
+
+// ---------------------------------------------------------------- drawing primitives
+// Frame routines; every one draws nothing without a frame buffer or at depths
+// other than 8 and 32, and keeps to the frame and the dirty-line table.
+// gl_putpixel: c < 256 a palette colour, else 0xRRGGBB at 32 bpp; marks the line.
+void gl_putpixel(int x, int y, unsigned c);
+void gl_putpixel8(int x, int y, uint8_t c);
+void gl_hline(int y, int x1, int x2, int c);   // x1..x2 inclusive
+void gl_vline(int x, int y1, int y2, int c);   // y1..y2-1
+void gl_rect(int x1, int y1, int x2, int y2, int c);
+void gl_fillrect_clip(int x1, int y1, int x2, int y2, int c);
+void gl_blendrect(int x1, int y1, int x2, int y2, int c, int markdirty);
+// Every pixel with x + y even in x1..x2-1, y1..y2-1; marks the drawn rows.
+void gl_ditherrect(int x1, int y1, int x2, int y2, int c);
+void gl_ditherblend(int x1, int y1, int x2, int y2, int c);
+void gl_fillrect8(unsigned x1, unsigned y1, unsigned x2, unsigned y2, int c);
+int gl_fillrow(int y, int c);  // result c
+void gl_copytobuffer(const uint8_t* src, int n);
+void gl_fillspans();
+void gl_line(int x1, int y1, int x2, int y2, int c);
+void gl_line_dirty(int x1, int y1, int x2, int y2, int c);
+void gl_thickline(int x1, int y1, int x2, int y2, int c, int size);
+void gl_rgb2ramp(uint8_t* buf, int pos, uint8_t c0, uint8_t c1, uint8_t c2);
+// Lines into a caller's buffer of one byte a pixel (never marked).
+void gl_linebuf(uint8_t* buf, int w, int h, int x1, int y1, int x2, int y2, int c);
+void gl_line128(uint8_t* buf, int w, int h, int x1, int y1, int x2, int y2, int c);
+// 320 x 200 buffer; steps <= 0 (or not a number) draws nothing.
+void gl_line320(uint8_t* buf, int x1, int y1, int x2, int y2, int c, float steps);
+void gl_line64step(uint8_t* buf, int x1, int y1, int x2, int y2, int c);
+// 640 wide, end point included; the caller keeps the line inside its buffer.
+void gl_line640(uint8_t* buf, int x1, int y1, int x2, int y2, int c);
+constexpr int kSinTableSize = 65535;
+void gl_sintable(uint8_t* table);  // kSinTableSize entries
+
+// ---------------------------------------------------------------- font sheet and glyphs
+constexpr int kFontSheetBytes = 128000;  // 320 x 400
+constexpr int kFontSheetWidth = 320;
+constexpr int kFontGlyphs = 255;         // entries of the glyph-position tables
+constexpr int kFontNameSize = 64;
+
+struct glfontrec {
+  char fallback[kFontNameSize] = "sysfontb.raw";  // the name tried after "sysfont="
+  std::array<int32_t, kFontGlyphs> top{};         // filled by gl_scanfont
+  std::array<int32_t, kFontGlyphs> top2{};
+  std::array<int32_t, kFontGlyphs> col{};
+  std::array<int32_t, kFontGlyphs> bottom{};      // the row below the cell
+  int32_t scanned = 0;                            // glyphs found by the last scan
+};
+extern glfontrec glfont;
+
+// Loads the system font sheet: "sysfont=", the fallback name ("sysfont.raw" too in
+// the converter build), then the same names in the running program's folder.
+// 0 loaded; 1 none found (logged to the message file).
+int qob_glsystemon();
+// Loads a sheet file into the sheet buffer. Result: the close result (0); -1 when
+// the file cannot be opened or the buffer cannot be allocated (the sheet unchanged).
+int gl_loadfont(const char* name);
+// Draws c with its top-left pixel at (x, y). Without a sheet every glyph is blank.
+void gl_putglyph(int x, int y, char c);
+// -1 when the sheet does not start with the marker 12 (or there is none), else 0.
+int gl_scanfont(int count);
+// -1 as gl_scanfont; else the row after the last copied row.
+int gl_drawfontsheet(int x, int y, int count);

@@ -8,6 +8,7 @@ struct mptrstaterec {
   uint8_t keypad = 255;   // keypad-pointer switch (255 on)
   uint8_t lock = 0;       // "mousearrowlock=" of the start-up reader
   uint8_t drawnflag = 0;  // set when the pointer task has drawn
+  uint8_t* saveunder = nullptr;  // the frame area under the pointer (gl_save32 format)
 };
 extern mptrstaterec mptrstate;
 
@@ -18,3 +19,6 @@ void mptr_install();
 void mptr_keyon();
 void mptr_hide();
 void mptr_show();
+void mptr_off();
+// Draws the current shape at (x, y) with transparency.
+void mptr_draw(int x, int y);

@@ -1,5 +1,15 @@
 // Full windowing start (Vidra): the configured mode, work board and start bar.
 #pragma once
+#include <cstdint>
 
+struct vidrastaterec {
+  uint8_t baron = 0;  // nonzero while the start bar is drawn by each refresh
+  uint8_t tick8 = 0;  // the blink task's 8-tick flag (255 set)
+};
+extern vidrastaterec vidrastate;
+
+void vidra_reset();
 // Result: half the screen height (the pointer's start row); 0 while it is not built.
 int qob_vidraon();
+// Takes the windowing system's tasks off the timer.
+void gl_offhook();

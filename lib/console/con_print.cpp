@@ -1,4 +1,5 @@
-// Console print routine: refresh pacing, "(logto)"/"(logtomsb)" routing, the print guard.
+// Console print routine: refresh pacing, "(logto)"/"(logtomsb)" routing, the print guard,
+// and the graphics console (glyphs, new lines and scrolling, the text cursor).
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +10,11 @@
 #include "qobos/gl.h"  // up: the print follows the video mode and refresh
 #include "qobos/kb.h"
 #include "qobos/msb.h"  // up: "(logtomsb)" copies the print into the message file
+#include "qobos/mptr.h"  // up: the pointer leaves the frame while text is drawn
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
 #include "qobos/tm.h"
+#include "qobos/win.h"  // up: the text cursor is a raised box
 
 conflags_rec conflags;
 textcursor_rec textcursor;
@@ -27,6 +30,7 @@ struct conecho_rec {
 static conecho_rec conecho;
 
 void con_reset() {
+  std::free(textcursor.saved);
   conflags = {};
   textcursor = {};
   conecho = {};
@@ -113,6 +117,162 @@ int con_textprint(const char* text) {
   return static_cast<int>(n);
 }
 
+// ---------------------------------------------------------------- graphics console
+
+static int con_hexdigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// 0xCF '$' 'c'/'b' and one hexadecimal digit: text or background colour. The
+// converter build sets the DOS console library's colours instead. A digit that is
+// not hexadecimal changes nothing.
+static void con_colourescape(char which, char digit) {
+  int v = con_hexdigit(digit);
+  if (v < 0) return;
+  if (qob_converter()) {
+    if (which == 'c')
+      cio_textcolor(v);
+    else
+      cio_textbackground(v);
+  } else if (which == 'c') {
+    con_textcolor(v);
+  } else {
+    con_textbackground(v);
+  }
+}
+
+static void con_backspace() {
+  gltextwin.curx -= 8;
+  if (gltextwin.curx < gltextwin.tx1) {
+    gltextwin.curx = gltextwin.tx2 - 8;
+    gltextwin.cury -= 8;
+    if (gltextwin.cury < gltextwin.ty1) gltextwin.cury = gltextwin.ty1;
+  }
+  gl_putglyph(gltextwin.curx, gltextwin.cury, ' ');
+}
+
+static void con_glyph(unsigned char b) {
+  gl_putglyph(gltextwin.curx, gltextwin.cury, static_cast<char>(b));
+  gltextwin.curx += 8;
+  if (gltextwin.curx > gltextwin.tx2 - 8) {
+    con_newline();
+  } else if (gltextwin.curx > glsystem.width - 8) {
+    gltextwin.curx = 0;
+    gltextwin.cury += 8;
+  }
+}
+
+static void con_gfxprint(const char* text) {
+  mptr_hide();
+  const size_t n = std::strlen(text);
+  for (size_t i = 0; i < n; i++) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == 255) continue;
+    if (b == '\n' || b == '\r') {
+      con_newline();
+    } else if (n - i > 3 && b == 0xCF && text[i + 1] == '$' && (text[i + 2] == 'c' || text[i + 2] == 'b')) {
+      con_colourescape(text[i + 2], text[i + 3]);
+      i += 3;
+    } else if (b == '\b') {
+      con_backspace();
+    } else {
+      con_glyph(b);
+    }
+  }
+  mptr_show();
+}
+
+// The text window clipped to the frame: columns xa..xb-1, rows ya..yb-1.
+struct conwin {
+  int64_t xa, xb, ya, yb;
+};
+
+static bool con_framewin(conwin* w) {
+  if (glsystem.fb == nullptr || (glsystem.bpp != 8 && glsystem.bpp != 32)) return false;
+  int64_t h = glsystem.height > kMaxFrameLines ? kMaxFrameLines : glsystem.height;
+  w->xa = gltextwin.tx1 < 0 ? 0 : gltextwin.tx1;
+  w->xb = gltextwin.tx2 > glsystem.width ? glsystem.width : gltextwin.tx2;
+  w->ya = gltextwin.ty1 < 0 ? 0 : gltextwin.ty1;
+  w->yb = gltextwin.ty2 > h ? h : gltextwin.ty2;
+  return w->xa < w->xb && w->ya < w->yb;
+}
+
+// Moves the window's rows up by one text line and fills its last line with textbg.
+static void con_scroll() {
+  gl_markdirty(gltextwin.ty1, gltextwin.ty2);
+  conwin w;
+  if (!con_framewin(&w)) return;
+  const int64_t px = glsystem.bpp / 8;
+  const int64_t stride = glsystem.width * px;
+  const size_t bytes = static_cast<size_t>((w.xb - w.xa) * px);
+  uint8_t* fb = glsystem.fb;
+  for (int64_t y = w.ya; y + 8 < w.yb; y++)
+    std::memmove(fb + y * stride + w.xa * px, fb + (y + 8) * stride + w.xa * px, bytes);
+  int64_t from = static_cast<int64_t>(gltextwin.ty2) - 8;
+  if (from < w.ya) from = w.ya;
+  if (glsystem.bpp == 8) {
+    for (int64_t y = from; y < w.yb; y++)
+      std::memset(fb + y * stride + w.xa, static_cast<uint8_t>(gltextwin.textbg), bytes);
+  } else {
+    for (int64_t y = from; y < w.yb; y++)
+      for (int64_t x = w.xa; x < w.xb; x++)
+        gl_putpixel(static_cast<int>(x), static_cast<int>(y), static_cast<unsigned>(gltextwin.textbg));
+  }
+}
+
+void con_newline() {
+  if (gltextwin.cury + 16 > gltextwin.ty2)
+    con_scroll();
+  else
+    gltextwin.cury += 8;
+  gltextwin.curx = gltextwin.tx1;
+}
+
+void con_linefeed() {
+  gltextwin.curx = gltextwin.tx1;
+  gltextwin.cury += 8;
+}
+
+// The cell under the cursor, in the frame's pixel format, clipped to the frame.
+static void con_cursorcell(bool save) {
+  if (glsystem.fb == nullptr || (glsystem.bpp != 8 && glsystem.bpp != 32)) return;
+  if (textcursor.saved == nullptr) return;
+  const int64_t px = glsystem.bpp / 8;
+  const int64_t h = glsystem.height > kMaxFrameLines ? kMaxFrameLines : glsystem.height;
+  for (int r = 0; r < 8; r++) {
+    int64_t y = static_cast<int64_t>(gltextwin.cury) + r;
+    if (y < 0 || y >= h) continue;
+    for (int k = 0; k < 8; k++) {
+      int64_t x = static_cast<int64_t>(gltextwin.curx) + k;
+      if (x < 0 || x >= glsystem.width) continue;
+      uint8_t* f = glsystem.fb + (y * glsystem.width + x) * px;
+      uint8_t* s = textcursor.saved + (8 * r + k) * px;
+      std::memcpy(save ? s : f, save ? f : s, static_cast<size_t>(px));
+    }
+    gldirty.line[static_cast<size_t>(y)] = 255;
+  }
+}
+
+void con_cursordraw(int phase) {
+  if (textcursor.saved == nullptr)
+    textcursor.saved = static_cast<uint8_t*>(std::calloc(kCursorCellBytes, 1));
+  con_cursorcell(true);
+  if (phase == 0) return;
+  const int x = gltextwin.curx, y = gltextwin.cury;
+  switch (textcursor.shape) {
+    case 1: gl_fillrect_clip(x, y, x + 7, y + 7, 255); break;
+    case 2: win_box3d(x, y, x + 7, y + 7, 192); break;
+    case 3: gl_ditherrect(x, y, x + 7, y + 7, 255); break;
+    case 4: gl_ditherblend(x, y, x + 7, y + 7, 255); break;
+    default: break;
+  }
+}
+
+void con_cursorrestore() { con_cursorcell(false); }
+
 int con_print(const char* text) {
   if (text == nullptr) text = "";
   con_autorefresh();
@@ -129,9 +289,10 @@ int con_print(const char* text) {
     conflags.guard = 0;
     return 0;
   }
-  // Graphics console: glyph drawing is not built yet; a headless run still sees the text.
+  // Without a terminal the person reads standard output, whatever the screen shows.
   if (pc_host_headless()) std::fputs(text, stdout);
   pc_screen_text(text);
+  con_gfxprint(text);
   conflags.guard = 0;
   return 0;
 }

@@ -1,9 +1,13 @@
 // Console setters: window, cursor, colours, clear, refresh and the console starts.
 #include "platform.h"
+#include "qobos/clip.h"  // up: the 320 x 200 start switches the capture keys on
 #include "qobos/con.h"
 #include "qobos/gl.h"  // up: the setters drive the graphics console
+#include "qobos/mptr.h"  // up: the console starts switch the pointer
 #include "qobos/ms.h"
 #include "qobos/qobsys.h"
+#include "qobos/qobapp.h"  // up: the 320 x 200 start reads the configuration again
+#include "qobos/vidra.h"  // up: the way back to text takes the windowing hooks off
 
 static bool textmode() { return glvideo.mode == 3; }
 
@@ -68,16 +72,9 @@ void con_cls() {
   }
 }
 
-// Needs a frame: without a graphics start there is nothing to fill.
+// Both corners included, so the column tx2 and the row ty2 are filled too.
 void con_clearwin() {
-  if (glsystem.fb == nullptr) return;
-  int x1 = gltextwin.tx1, y1 = gltextwin.ty1, x2 = gltextwin.tx2, y2 = gltextwin.ty2;
-  if (x1 < 0) x1 = 0;
-  if (y1 < 0) y1 = 0;
-  if (x2 >= glsystem.width) x2 = glsystem.width - 1;
-  if (y2 >= glsystem.height) y2 = glsystem.height - 1;
-  if (x2 < x1 || y2 < y1) return;
-  gl_fillrect(x1, y1, x2, y2, gltextwin.clearcol, 0);
+  gl_fillrect(gltextwin.tx1, gltextwin.ty1, gltextwin.tx2, gltextwin.ty2, gltextwin.clearcol, 0);
 }
 
 void con_textcolor(int colour) {
@@ -143,11 +140,26 @@ void con_defaults() {
 
 void con_nop() {}
 
-// The graphics console is not drawn yet: the console stays the headless text
-// console, so the library's own texts still reach standard output.
-void con_gfxconsole_on() {}
+// The converters' graphics console: 640 x 480 x 8 with the ramp palette and the pointer.
+void con_gfxconsole_on() {
+  if (qob_converter()) {
+    gl_mode640x480();
+    gl_setpal_ramps();
+    mptr_install();
+    mptr_keyon();
+    return;
+  }
+  gl_setpal_config();
+  glsystem.guiactive = 1;
+  mptr_install();
+  mptr_keyon();
+  textcursor.on = 1;
+}
 
+// The window, colours and clear still act on the graphics console: text mode comes last.
 void con_textconsole() {
+  gl_offhook();
+  mptr_off();
   con_bioscursorhome(1);
   con_biospage(0);
   con_window(0, 0, 79, 24);
@@ -158,11 +170,33 @@ void con_textconsole() {
 }
 
 void con_cursors_off() {
+  mptr_off();
   if (qob_converter()) {
     gl_setvesamode(3);
     return;
   }
   con_cursor(0);
+}
+
+void con_pointer_on() {
+  mptr_install();
+  mptr_show();
+  mptr_keyon();
+  qobmouse.x = 0;
+  qobmouse.y = 0;
+}
+
+void con_gfxstart() {
+  qobapp_readcfg();
+  con_gfx_on();
+  mptr_keyon();
+}
+
+void con_gfx_on() {
+  gl_restart320();
+  qob_glsystemon();
+  con_defaults();
+  clip_on();
 }
 
 void con_pointer_centre() {

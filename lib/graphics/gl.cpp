@@ -1,6 +1,8 @@
 // Graphics records (context, console text state, dirty lines, palette shadow, video state),
-// the dirty-line table and the console colour setters.
+// and the console colour setters.
 #include "qobos/gl.h"
+
+#include <cstdlib>
 
 #include "platform.h"
 
@@ -10,12 +12,17 @@ gldirtyrec gldirty;
 glpalshadowrec glpalshadow;
 glvideorec glvideo;
 
+// The frame, the font sheet and the overlay save area belong to the records.
 void gl_reset() {
+  std::free(glsystem.fb);
+  std::free(glsystem.font);
+  std::free(gldirty.overlaysave);
   glsystem = {};
   gltextwin = {};
   gldirty = {};
   glpalshadow = {};
   glvideo = {};
+  glfont = {};
 }
 
 void gl_startvalues() {
@@ -25,36 +32,6 @@ void gl_startvalues() {
   glpalshadow.level0 = 0;
   gldirty.throttleon = 0;
 }
-
-// ---------------------------------------------------------------- dirty lines
-
-static int gl_lines() {
-  int h = glsystem.height;
-  if (h < 0) return 0;
-  return h > kMaxFrameLines ? kMaxFrameLines : h;
-}
-
-int gl_markdirty(int from, int to) {
-  // Lines outside the table are not marked: it has kMaxFrameLines entries.
-  int a = from < 0 ? 0 : from;
-  int b = to > kMaxFrameLines ? kMaxFrameLines : to;
-  for (int k = a; k < b; k++) gldirty.line[k] = 255;
-  return from > to ? from : to;
-}
-
-int gl_dirtyall() {
-  int n = gl_lines();
-  for (int k = 0; k < n; k++) gldirty.line[k] = 255;
-  return glsystem.height;
-}
-
-int gl_agedirty() {
-  int n = gl_lines();
-  for (int k = 0; k < n; k++) gldirty.line[k] = (gldirty.line[k] >> 1) & 1;
-  return glsystem.height;
-}
-
-int gl_agerows() { return gl_agedirty(); }
 
 // ---------------------------------------------------------------- console colours
 
@@ -76,11 +53,3 @@ int gl_settextback(int c) {
   gltextwin.textbg = c;
   return c;
 }
-
-// ---------------------------------------------------------------- not yet drawn on a screen
-
-// The composite refresh puts the frame on the screen; until the flip exists the
-// frame stays in memory (headless runs never show it).
-void gl_refresh() {}
-void gl_refresh_simple() {}
-int gl_mode640x480() { return 0; }

@@ -14,3 +14,5 @@ void mptr_install() {}
 void mptr_keyon() {}
 void mptr_hide() {}
 void mptr_show() {}
+void mptr_off() {}
+void mptr_draw(int, int) {}

@@ -1,4 +1,8 @@
 // Full windowing start: not built yet; programs that ask for it keep the console they have.
 #include "qobos/vidra.h"
 
+vidrastaterec vidrastate;
+
+void vidra_reset() { vidrastate = {}; }
+
 int qob_vidraon() { return 0; }

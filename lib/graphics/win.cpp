@@ -8,3 +8,7 @@ void win_reset() { winlist = {}; }
 void win_resetcount() { winlist.count = 0; }
 
 int win_opendefault(const char*) { return 0; }
+
+void win_box3d(int, int, int, int, int) {}
+void win_startbar_draw() {}
+void win_startbar_restore() {}

@@ -22,6 +22,7 @@ void qobos_reset_all() {
   win_reset();
   zone_reset();
   mptr_reset();
+  vidra_reset();
   c64_reset();
   pcx_reset();
   bmp_reset();

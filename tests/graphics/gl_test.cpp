@@ -101,8 +101,9 @@ TEST_F(GlTest, DirtyLinesMarkAndAge) {
   EXPECT_EQ(gl_dirtyall(), 10);
   EXPECT_EQ(gldirty.line[9], 255);
   EXPECT_EQ(gldirty.line[10], 0);
-  gl_markdirty(2040, 5000);  // lines past the table are not marked
-  EXPECT_EQ(gldirty.line[kMaxFrameLines - 1], 255);
+  gldirty.line.fill(0);
+  gl_markdirty(-3, 5000);  // lines outside the frame are not marked
+  EXPECT_EQ(std::count(gldirty.line.begin(), gldirty.line.end(), 255), 10);
 }
 
 TEST_F(GlTest, TextColourByMode) {
@@ -149,6 +150,7 @@ TEST_F(GlTest, FillrectIncludesBothCornersAndMarksByDepth) {
   EXPECT_EQ(std::vector<uint8_t>(fb32.begin() + 16, fb32.begin() + 20),
             std::vector<uint8_t>({12, 8, 4, 0xEE}));  // blue, green, red; spare untouched
   EXPECT_EQ(gldirty.line[1], 255);
+  glsystem.fb = nullptr;  // the test's own buffer
 }
 
 }  // namespace
