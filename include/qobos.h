@@ -35,5 +35,6 @@
 #include "qobos/qfile.h"
 #include "qobos/drv.h"
 #include "qobos/vdev.h"
+#include "qobos/arc.h"
 #include "qobos/startcfg.h"
 #include "qobos/vidra.h"

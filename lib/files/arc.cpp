@@ -1,0 +1,249 @@
+// Binary archive: the index writer and readers, the member copies.
+#include "qobos/arc.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "platform.h"
+#include "qobos/cfg.h"
+#include "qobos/con.h"     // up: the archive prints its members and its refusals
+#include "qobos/qfile.h"
+#include "qobos/qobapp.h"  // up: the index names the library version
+#include "qobos/qobsys.h"
+#include "qobos/tok.h"
+
+constexpr size_t kArcCopyChunk = 65536;
+
+// "Wed Dec 30 07:29:54 2026\n" of the BIOS clock, as asctime writes it.
+static void arc_datetext(char* out, size_t size) {
+  static const char* const kDay[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMon[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  auto unbcd = [](uint32_t b) { return static_cast<int>(((b >> 4) & 0xF) * 10 + (b & 0xF)); };
+  pc_regs r;
+  r.eax = 0x0400;
+  dpmi_realint(0x1A, &r);
+  int year = unbcd((r.ecx >> 8) & 0xFF) * 100 + unbcd(r.ecx & 0xFF);
+  int mon = unbcd((r.edx >> 8) & 0xFF), day = unbcd(r.edx & 0xFF);
+  r = {};
+  r.eax = 0x0200;
+  dpmi_realint(0x1A, &r);
+  int hour = unbcd((r.ecx >> 8) & 0xFF), min = unbcd(r.ecx & 0xFF), sec = unbcd((r.edx >> 8) & 0xFF);
+  if (mon < 1 || mon > 12) mon = 1;
+  // Day of the week by Sakamoto's rule.
+  static const int kT[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  int y = mon < 3 ? year - 1 : year;
+  int wday = (y + y / 4 - y / 100 + y / 400 + kT[mon - 1] + day) % 7;
+  snprintf(out, size, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", kDay[wday], kMon[mon - 1], day, hour, min, sec, year);
+}
+
+static bool arc_paths(const char* name, char* idx, char* dat) {
+  if (!name) return false;
+  return snprintf(idx, kQPathSize, "%s.ctr", name) < kQPathSize && snprintf(dat, kQPathSize, "%s.bin", name) < kQPathSize;
+}
+
+int arc_plainname(const char* name) {
+  if (!name || !*name || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return 0;
+  return strpbrk(name, "/\\:") ? 0 : 1;
+}
+
+// A name the index can carry as one word and the reader takes back.
+static bool arc_storable(const char* name) {
+  if (!arc_plainname(name)) return false;
+  for (const char* c = name; *c; c++)
+    if (*c == ' ' || (*c >= 9 && *c <= 13)) return false;
+  return true;
+}
+
+// Copies n bytes; false on a short read or a failed write.
+static bool arc_copy(FILE* in, FILE* out, uint64_t n) {
+  static char buf[kArcCopyChunk];
+  while (n > 0) {
+    size_t k = n < sizeof buf ? static_cast<size_t>(n) : sizeof buf;
+    if (fread(buf, 1, k, in) != k || fwrite(buf, 1, k, out) != k) return false;
+    n -= k;
+  }
+  return true;
+}
+
+static void arc_endlines(FILE* idx) { fputs("^liste\n;End of archive file.\n", idx); }
+
+int arc_write(const char* name, const char* pattern, uint8_t verbose) {
+  char idxpath[kQPathSize], datpath[kQPathSize], date[64];
+  arc_datetext(date, sizeof date);
+  if (!pattern || !arc_paths(name, idxpath, datpath)) return 1;
+  FILE* dat = dos_fopen(datpath, "wb");
+  FILE* idx = dos_fopen(idxpath, "wb");
+  if (!dat || !idx) {
+    if (dat) fclose(dat);
+    if (idx) fclose(idx);
+    con_printf("Cannot create the archive %s.\n", name);
+    return 1;
+  }
+  dos_find find;
+  int found = dos_findfirst(pattern, 0, &find);
+  fprintf(idx, ";QOBOS binary archive %s\n", qob_converter() ? "v1.1" : "v1.2");
+  fprintf(idx, "Source= \"%s\"\n", pattern);
+  fprintf(idx, "Archiver= QOBOS %f\n", qobapp_libversion());
+  fprintf(idx, "Date= %s\n", date);
+  fprintf(idx, "Subtype= none\n^list\n");
+  int result = 0;
+  uint64_t offset = 0;
+  for (; found == 0; found = dos_findnext(&find)) {
+    // The archive's own files match a pattern such as "*.*" in its folder.
+    if (dos_samefile(find.name, idxpath) || dos_samefile(find.name, datpath)) continue;
+    if (!arc_storable(find.name)) {
+      con_printf("Cannot store the name %s in an archive, file left out.\n", find.name);
+      result = 2;
+      continue;
+    }
+    FILE* m = dos_fopen(find.name, "rb");
+    if (!m) {
+      con_printf("Cannot open %s, the archive ends before it.\n", find.name);
+      fclose(dat);
+      fclose(idx);
+      return 2;
+    }
+    if (verbose == 1) con_printf("%s\n", find.name);
+    long size = fseek(m, 0, SEEK_END) == 0 ? ftell(m) : -1;
+    bool ok = size >= 0 && fseek(m, 0, SEEK_SET) == 0;
+    if (ok) {
+      fprintf(idx, "%s %llx %lx\n", find.name, static_cast<unsigned long long>(offset), size);
+      ok = arc_copy(m, dat, static_cast<uint64_t>(size));
+    }
+    fclose(m);
+    if (!ok) {
+      con_printf("Cannot read %s, the archive ends before it.\n", find.name);
+      fclose(dat);
+      fclose(idx);
+      return 2;
+    }
+    offset += static_cast<uint64_t>(size);
+  }
+  arc_endlines(idx);
+  bool failed = ferror(idx) || ferror(dat);
+  if (fclose(dat) != 0) failed = true;
+  if (fclose(idx) != 0) failed = true;
+  if (failed) {
+    con_printf("Cannot write the archive %s.\n", name);
+    return 3;
+  }
+  return result;
+}
+
+// A hexadecimal number word of at most 64 bits.
+static bool arc_hex(const char* w, uint64_t* v) {
+  if (!*w || strlen(w) > 16) return false;
+  uint64_t n = 0;
+  for (; *w; w++) {
+    int d;
+    if (*w >= '0' && *w <= '9')
+      d = *w - '0';
+    else if (*w >= 'a' && *w <= 'f')
+      d = *w - 'a' + 10;
+    else if (*w >= 'A' && *w <= 'F')
+      d = *w - 'A' + 10;
+    else
+      return false;
+    n = n << 4 | static_cast<uint64_t>(d);
+  }
+  *v = n;
+  return true;
+}
+
+int arc_readentry(FILE* index, arcentry* e) {
+  char w[kArcNameSize + 1];
+  if (!index || !e || tok_readword(index, w, sizeof w) != 0) return 1;
+  if (strcasecmp(w, "^liste") == 0) return 1;
+  if (strlen(w) >= kArcNameSize) return 2;
+  memcpy(e->name, w, strlen(w) + 1);
+  if (tok_readword(index, w, sizeof w) != 0 || !arc_hex(w, &e->offset)) return 2;
+  if (tok_readword(index, w, sizeof w) != 0 || !arc_hex(w, &e->size)) return 2;
+  return 0;
+}
+
+// Opens the index and stands behind "^list"; nullptr when it cannot be opened.
+static FILE* arc_openindex(const char* idxpath, bool* haslist) {
+  FILE* idx = dos_fopen(idxpath, "rb");
+  *haslist = idx && cfg_findtoken(idx, "^list") == 0;
+  return idx;
+}
+
+// One member into the current folder: a file of its own first, then renamed
+// over the name, so a link there is replaced and never written through.
+static bool arc_member(FILE* dat, const arcentry& e) {
+  char tmp[kQPathSize];
+  FILE* out = dos_tmpfile(e.name, tmp, sizeof tmp);
+  if (!out) return false;
+  bool ok = fseeko(dat, static_cast<off_t>(e.offset), SEEK_SET) == 0 && arc_copy(dat, out, e.size);
+  if (fclose(out) != 0) ok = false;
+  if (ok && dos_replace(tmp, e.name) == 0) return true;
+  dos_remove(tmp);
+  return false;
+}
+
+int arc_extract(const char* name, uint8_t verbose) {
+  (void)verbose;
+  char idxpath[kQPathSize], datpath[kQPathSize];
+  if (!arc_paths(name, idxpath, datpath)) return 1;
+  bool haslist = false;
+  FILE* idx = arc_openindex(idxpath, &haslist);
+  FILE* dat = dos_fopen(datpath, "rb");
+  if (!idx || !dat) {
+    if (idx) fclose(idx);
+    if (dat) fclose(dat);
+    return 1;
+  }
+  uint64_t datsize = 0;
+  if (fseeko(dat, 0, SEEK_END) == 0 && ftello(dat) > 0) datsize = static_cast<uint64_t>(ftello(dat));
+  int result = 0;
+  arcentry e;
+  int r;
+  while (haslist && (r = arc_readentry(idx, &e)) != 1) {
+    if (r == 2) {
+      con_print("The archive index is damaged; extraction stops.\n");
+      result = 2;
+      break;
+    }
+    if (!arc_plainname(e.name)) {
+      con_printf("Member name %s refused: it would leave the current folder.\n", e.name);
+      result = 2;
+      continue;
+    }
+    if (e.offset > datsize || e.size > datsize - e.offset) {
+      con_printf("Member %s refused: it lies outside the data file.\n", e.name);
+      result = 2;
+      continue;
+    }
+    con_printf("%s\n", e.name);
+    if (!arc_member(dat, e)) {
+      con_printf("Cannot write %s.\n", e.name);
+      result = 2;
+    }
+  }
+  fclose(dat);
+  fclose(idx);
+  return result;
+}
+
+int arc_list(const char* name, uint8_t verbose) {
+  char idxpath[kQPathSize], datpath[kQPathSize];
+  if (!arc_paths(name, idxpath, datpath)) return 1;
+  bool haslist = false;
+  FILE* idx = arc_openindex(idxpath, &haslist);
+  if (!idx) return 1;
+  int result = 0;
+  arcentry e;
+  int r;
+  while (haslist && (r = arc_readentry(idx, &e)) != 1) {
+    if (r == 2) {
+      result = 2;
+      break;
+    }
+    char line[kArcNameSize + 40];
+    snprintf(line, sizeof line, "%s %llu bytes\n", e.name, static_cast<unsigned long long>(e.size));
+    if (verbose == 1) con_print(line);
+  }
+  fclose(idx);
+  return result;
+}
