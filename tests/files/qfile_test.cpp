@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "platform_test.h"
 #include "qobos.h"
+#include "conlog.h"
 #include "dosfiles.h"
 #include "qobtest.h"
 
@@ -19,22 +20,8 @@ class QfileTest : public QobTest {
   }
   static void put(const char* dospath, const std::string& bytes) { dosfile_put(dospath, bytes); }
   // con_print's text, taken through its "(logto)" routing.
-  void capture() {
-    sysflags.logtofile = tmpfile();
-    sysflags.logto = 255;
-  }
-  std::string captured() {
-    FILE* f = sysflags.logtofile;
-    sysflags.logto = 0;
-    sysflags.logtofile = nullptr;
-    std::string s;
-    if (!f) return s;
-    rewind(f);
-    int c;
-    while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
-    fclose(f);
-    return s;
-  }
+  void capture() { conlog_start(); }
+  std::string captured() { return conlog_take(); }
   static std::string get(const char* dospath) { return dosfile_get(dospath); }
 };
 

@@ -24,6 +24,16 @@ class VdevTest : public QobTest {
     for (int i = 0; i < 4; i++) s += static_cast<char>((v >> (8 * i)) & 0xFF);
     return s;
   }
+  // A memory-image device made by vdev_init; what the init printed.
+  static std::string ramdisk(vdev* d, int32_t size, int32_t sector, int32_t count) {
+    d->type = 2;
+    d->sizeinbytes = size;
+    d->sizeofsector = sector;
+    d->amountofsectors = count;
+    conlog_start();
+    vdev_init(d);
+    return conlog_take();
+  }
   // The header the format writes for an image of size bytes.
   static std::string header(uint32_t size, const std::string& label22) {
     std::string h = "\xEB\x3EQOBFS100" + label22 + std::string("\x01\x00", 2) + le32(size);
@@ -142,13 +152,7 @@ TEST_F(VdevTest, DescriptionFiles) {
 
 TEST_F(VdevTest, MemoryImageSectors) {
   vdev d;
-  d.type = 2;
-  d.sizeinbytes = 2048;
-  d.sizeofsector = 512;
-  d.amountofsectors = 4;
-  conlog_start();
-  vdev_init(&d);
-  std::string out = conlog_take();
+  std::string out = ramdisk(&d, 2048, 512, 4);
   std::string one = "Amount of sectors = 4.\n";
   size_t seen = 0;
   for (size_t p = out.find(one); p != std::string::npos; p = out.find(one, p + 1)) seen++;
@@ -180,13 +184,7 @@ TEST_F(VdevTest, MemoryImageSectors) {
 
 TEST_F(VdevTest, WildSectorCountStopsAtTheMemory) {
   vdev d;
-  d.type = 2;
-  d.sizeinbytes = 1024;
-  d.sizeofsector = 512;
-  d.amountofsectors = 0x7FFFFFFF;
-  conlog_start();
-  vdev_init(&d);
-  std::string out = conlog_take();
+  std::string out = ramdisk(&d, 1024, 512, 0x7FFFFFFF);
   EXPECT_EQ(out, "Amount of sectors = 2147483647.\nAmount of sectors = 2147483647.\n");
   vdev_free(&d);
 }
