@@ -22,3 +22,18 @@ extern zonetablerec zonetable;
 
 // Clears the zone table and sets the count to 0 (also the module's reset).
 void zone_reset();
+
+// The table's capacity in the running build.
+int zone_capacity();
+// Standard build. Right and bottom edges exclusive; index of the new zone, -1 when full.
+int zone_add(int x1, int y1, int x2, int y2, zonecallback callback);
+// Prints the text with con_print; the zone covers it on its 8-pixel row.
+int zone_addtext(const char* text, zonecallback callback);
+// 0 done; -1 no such zone.
+int zone_disable(int n);
+// States of the active zones from the mouse, their callbacks called; result: the count.
+int zone_poll();
+// Converter build. All edges inclusive; the first argument is not used. -1 when full.
+int zone_addrect(int unused, int x1, int y1, int x2, int y2);
+// Every zone's state; no callbacks. Result: the count.
+int zone_pollstate();
