@@ -28,6 +28,8 @@ const char* cfg_get(const char* group, const char* var);
 // Converter build's lookup: no quoted values; a missing file logs a fatal line
 // and gives an empty text. Never nullptr.
 const char* cfg_get_strict(const char* group, const char* var);
+// The configuration file of this build: kCfgPath, or kCfgPathConverter.
+const char* cfg_filepath();
 // Puts the configuration path into buf (kCfgPathSize bytes). 0 found; 1 none
 // exists (buf then holds kCfgPath).
 int cfg_locate(char* buf);

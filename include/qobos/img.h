@@ -9,11 +9,6 @@ constexpr size_t kImg64k = 65536;  // the whole-buffer filters work on 64 KB buf
 // Fills 65536 bytes of buf with value. Result: value.
 uint8_t img_fill64k(uint8_t* buf, uint8_t value);
 
-// Opens a picture file: through the tracked handles in the converter build,
-// the platform's path mapping otherwise. img_fclose closes it the same way.
-FILE* img_fopen(const char* path, const char* mode);
-int img_fclose(FILE* f);
-
 // Nearest-neighbour scaling of src into [x1, x2) x [y1, y2) of dst, steps accumulated in
 // single precision. Negative sw and sh together: transparent copy (0 not copied).
 void img_stretch(uint8_t* dst, int32_t dw, int32_t dh, int32_t dbits, const uint8_t* src,

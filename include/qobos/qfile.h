@@ -25,6 +25,11 @@ void qobstdio_startvalues();
 FILE* qtfopen(const char* path, const char* mode);
 // Empties the stream's slot, lowers files, closes it. Result 0.
 int qtfclose(FILE* f);
+// The converter build opens through the tracked table, the standard build
+// through the platform's path mapping; nullptr for a nullptr path.
+// qtfclose_build closes the same way.
+FILE* qtfopen_build(const char* path, const char* mode);
+int qtfclose_build(FILE* f);
 // Debug report through the console (converter build: paged direct output).
 void qobstdio_report();
 

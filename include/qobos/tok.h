@@ -37,3 +37,7 @@ void tok_getline255(FILE* f);
 // left in the stream), keeping at most size - 1 bytes; the rest of the word is
 // consumed. 0 a word was read; -1 end of file before any (buf empty).
 int tok_readword(FILE* f, char* buf, size_t size);
+// As tok_readword, but the rest of a longer word stays in the stream for the
+// next call. 0 the piece ends its word; 1 the word goes on; -1 end of file
+// before any (buf empty).
+int tok_readpiece(FILE* f, char* buf, size_t size);

@@ -119,6 +119,8 @@ const char* cfg_read(const char* path, const char* group, const char* var) {
   return cfgstate.value;
 }
 
+const char* cfg_filepath() { return qob_converter() ? kCfgPathConverter : kCfgPath; }
+
 int cfg_locate(char* buf) {
   snprintf(buf, kCfgPathSize, "%s", kCfgPath);
   if (qexist(kCfgPath)) return 0;

@@ -9,7 +9,7 @@
 // White space as the "%s" conversion knows it.
 static bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-int tok_readword(FILE* f, char* buf, size_t size) {
+int tok_readpiece(FILE* f, char* buf, size_t size) {
   size_t k = 0;
   int c;
   do {
@@ -19,12 +19,24 @@ int tok_readword(FILE* f, char* buf, size_t size) {
     if (size > 0) buf[0] = 0;
     return -1;
   }
-  while (c != EOF && !is_space(c)) {
-    if (k + 1 < size) buf[k++] = static_cast<char>(c);
+  while (c != EOF && !is_space(c) && k + 1 < size) {
+    buf[k++] = static_cast<char>(c);
     c = fgetc(f);
   }
   if (c != EOF) ungetc(c, f);
   if (size > 0) buf[k] = 0;
+  return c != EOF && !is_space(c) ? 1 : 0;
+}
+
+int tok_readword(FILE* f, char* buf, size_t size) {
+  int r = tok_readpiece(f, buf, size);
+  if (r < 0) return -1;
+  if (r == 1) {
+    int c;
+    while ((c = fgetc(f)) != EOF && !is_space(c)) {
+    }
+    if (c != EOF) ungetc(c, f);
+  }
   return 0;
 }
 

@@ -118,16 +118,13 @@ void txt_cutext(char* text) {
 
 long txt_countlines(const char* path) {
   if (!qexist(path)) return -1;
-  FILE* f = qob_converter() ? qtfopen(path, "rb") : dos_fopen(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) return -1;
   long count = 0;
   int c;
   while ((c = fgetc(f)) != EOF)
     if (c == 13) count++;
-  if (qob_converter())
-    qtfclose(f);
-  else
-    fclose(f);
+  qtfclose_build(f);
   return count;
 }
 

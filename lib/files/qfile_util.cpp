@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform.h"
+#include "qobos/cfg.h"
 #include "qobos/con.h"  // up: the copy utilities print their progress
 #include "qobos/dlg.h"  // up: asks before overwriting a file
 #include "qobos/drv.h"
@@ -10,29 +11,29 @@
 #include "qobos/qobsys.h"
 
 // The converter build opens every utility's file through the tracked table.
-static FILE* fu_open(const char* path, const char* mode) {
+FILE* qtfopen_build(const char* path, const char* mode) {
   if (!path) return nullptr;
   return qob_converter() ? qtfopen(path, mode) : dos_fopen(path, mode);
 }
 
-static int fu_close(FILE* f) {
+int qtfclose_build(FILE* f) {
   if (qob_converter()) return qtfclose(f);
   return fclose(f);
 }
 
 int qexist(const char* path) {
-  FILE* f = fu_open(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) return 0;
-  fu_close(f);
+  qtfclose_build(f);
   return 1;
 }
 
 long qfilesize(const char* path) {
-  FILE* f = fu_open(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) return 0;
   long n = 0;
   if (fseek(f, 0, SEEK_END) == 0) n = ftell(f);
-  fu_close(f);
+  qtfclose_build(f);
   return n < 0 ? 0 : n;
 }
 
@@ -70,11 +71,11 @@ int qmakefile(const char* path, long offset) {
 }
 
 void qcat(const char* path) {
-  FILE* f = fu_open(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) return;
   int c;
   while ((c = fgetc(f)) != EOF) cio_cprintf("%c", c);
-  fu_close(f);
+  qtfclose_build(f);
 }
 
 void qputch(int ch) { printf("%c", ch); }
@@ -88,10 +89,10 @@ static size_t read_into(FILE* f, uint8_t* buf, size_t cap, int div) {
 }
 
 int qloadfile(const char* path, void* buf, size_t bufsize) {
-  FILE* f = fu_open(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) return -1;
   if (buf) read_into(f, static_cast<uint8_t*>(buf), bufsize, 1);
-  fu_close(f);
+  qtfclose_build(f);
   return 0;
 }
 
@@ -103,49 +104,47 @@ int qloadfile_unchecked(const char* path, void* buf, size_t bufsize) {
 int qloadfilen(const char* path, void* buf, size_t n) { return qloadfile(path, buf, n); }
 
 int qloadpalfile(const char* path, void* buf, size_t bufsize) {
-  FILE* f = fu_open(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) return 1;
   if (buf) read_into(f, static_cast<uint8_t*>(buf), bufsize, 4);
-  fu_close(f);
+  qtfclose_build(f);
   return 0;
 }
 
 int qloadprg(const char* path, void* buf, size_t bufsize) {
-  FILE* f = fu_open(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) return 1;
   if (fgetc(f) != EOF && fgetc(f) != EOF && buf)
     read_into(f, static_cast<uint8_t*>(buf), bufsize, 1);
-  fu_close(f);
+  qtfclose_build(f);
   return 0;
 }
 
 int qsavefile(const char* path, const void* buf, size_t n) {
-  FILE* f = fu_open(path, "wb");
+  FILE* f = qtfopen_build(path, "wb");
   if (!f) return 1;
   if (n > 0 && buf) fwrite(buf, 1, n, f);
-  fu_close(f);
+  qtfclose_build(f);
   return 0;
 }
 
 int qsaveprg(const char* path, const void* buf, size_t n, unsigned address) {
-  FILE* f = fu_open(path, "wb");
+  FILE* f = qtfopen_build(path, "wb");
   if (!f) return 1;
   fputc(static_cast<int>(address & 0xFF), f);
   fputc(static_cast<int>((address >> 8) & 0xFF), f);
   if (n > 0 && buf) fwrite(buf, 1, n, f);
-  fu_close(f);
+  qtfclose_build(f);
   return 0;
 }
 
-static const char* cfgfile_path() { return qob_converter() ? "c:\\qobos.cfg" : "c:/qobos.cfg"; }
-
-int qloadcfgfile(void* buf, size_t bufsize) { return qloadfile(cfgfile_path(), buf, bufsize); }
+int qloadcfgfile(void* buf, size_t bufsize) { return qloadfile(cfg_filepath(), buf, bufsize); }
 
 int qcfgfirstbyte() {
-  FILE* f = fu_open(cfgfile_path(), "rb");
+  FILE* f = qtfopen_build(cfg_filepath(), "rb");
   if (!f) return '%';
   int c = fgetc(f);
-  fu_close(f);
+  qtfclose_build(f);
   return c == EOF ? '%' : c;
 }
 
@@ -167,11 +166,11 @@ int XCOPY(const char* src, const char* dst) {
     con_print(" Overwriting ...\n");
   }
   long n = qfilesize(src);
-  FILE* in = fu_open(src, "rb");
+  FILE* in = qtfopen_build(src, "rb");
   if (!in) return 1;
-  FILE* out = fu_open(dst, "wb");
+  FILE* out = qtfopen_build(dst, "wb");
   if (!out) {
-    fu_close(in);
+    qtfclose_build(in);
     con_print("Cannot create output file.\n");
     return 1;
   }
@@ -183,19 +182,19 @@ int XCOPY(const char* src, const char* dst) {
       break;
     }
   }
-  fu_close(in);
-  if (fu_close(out) != 0) failed = 1;
+  qtfclose_build(in);
+  if (qtfclose_build(out) != 0) failed = 1;
   if (failed) return 1;
   return qexist(dst) ? 0 : 1;
 }
 
 uint32_t fchksum32(const char* path) {
-  FILE* f = fu_open(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) return 0xFFFFFFFFu;
   uint32_t sum = 0;
   int c;
   while ((c = fgetc(f)) != EOF) sum += static_cast<uint32_t>(c);
-  fu_close(f);
+  qtfclose_build(f);
   return sum;
 }
 
@@ -203,7 +202,7 @@ int qdirtofile(const char* pattern, const char* listpath) {
   if (!pattern) return 0;
   dos_find find;
   int r = dos_findfirst(pattern, 0, &find);
-  FILE* out = fu_open(listpath, "wb");
+  FILE* out = qtfopen_build(listpath, "wb");
   if (!out) return 0;
   int count = 0;
   while (r == 0) {
@@ -212,7 +211,7 @@ int qdirtofile(const char* pattern, const char* listpath) {
     r = dos_findnext(&find);
   }
   fprintf(out, "**\n");
-  fu_close(out);
+  qtfclose_build(out);
   return qob_converter() ? 0 : count;
 }
 

@@ -29,9 +29,6 @@ void bmp_reset() {
   bmphdr24 = kHdr24;
 }
 
-static uint32_t bmp_u16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-static uint32_t bmp_u32(const uint8_t* p) { return bmp_u16(p) | bmp_u16(p + 2) << 16; }
-
 // ---------------------------------------------------------------- reader
 
 // Reads a BMP from its first byte; size is the file's length.
@@ -42,17 +39,17 @@ static int bmp_read(imgrd* rd, uint64_t size, uint8_t* dst, size_t dstsize) {
   if (got < static_cast<size_t>(kBmpHeader)) return 4;
   int depth = h[28];
   if (depth != 8 && depth != 24) return 1;
-  uint32_t infosize = bmp_u32(h + 14);
-  int32_t w32 = static_cast<int32_t>(bmp_u32(h + 18));
-  int32_t h32 = static_cast<int32_t>(bmp_u32(h + 22));
-  if (infosize < 40 || bmp_u16(h + 26) != 1 || bmp_u32(h + 30) != 0) return 4;
+  uint32_t infosize = le_peekl(h + 14);
+  int32_t w32 = static_cast<int32_t>(le_peekl(h + 18));
+  int32_t h32 = static_cast<int32_t>(le_peekl(h + 22));
+  if (infosize < 40 || le_peekw(h + 26) != 1 || le_peekl(h + 30) != 0) return 4;
   if (w32 < 0 || h32 < 0 || w32 > 0xFFFF || h32 > 0xFFFF) return 4;
   int64_t w = w32, ht = h32;
   if (w * ht > static_cast<int64_t>(dstsize)) return 4;
 
   // The pixels start where the header says; a field pointing into the header
   // is taken as the library's own layout (full palette, or none).
-  uint64_t offset = bmp_u32(h + 10);
+  uint64_t offset = le_peekl(h + 10);
   if (offset < 14 + uint64_t(infosize)) offset = depth == 8 ? kBmpPalette8 : kBmpHeader;
   imgrd_skip(rd, static_cast<size_t>(offset - kBmpHeader));
 
@@ -96,7 +93,7 @@ int bmp_decode_mem(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsiz
 }
 
 int bmp_load(const char* path, uint8_t* dst, size_t dstsize) {
-  FILE* f = img_fopen(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) return 2;
   uint64_t size = 0;
   if (fseek(f, 0, SEEK_END) == 0) {
@@ -107,15 +104,15 @@ int bmp_load(const char* path, uint8_t* dst, size_t dstsize) {
   imgrd rd;
   imgrd_file(&rd, f);
   int rc = bmp_read(&rd, size, dst, dstsize);
-  img_fclose(f);
+  qtfclose_build(f);
   return rc;
 }
 
 static uint32_t bmp_word(const char* path, long at) {
-  FILE* f = img_fopen(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) return 0;
   uint32_t v = fseek(f, at, SEEK_SET) == 0 ? le_getw(f) : 0;
-  img_fclose(f);
+  qtfclose_build(f);
   return v;
 }
 
@@ -133,13 +130,13 @@ static void bmp_setsize(std::array<uint8_t, kBmpHeader>& hdr, int32_t w, int32_t
 }
 
 static FILE* bmp_create(const char* path, const std::array<uint8_t, kBmpHeader>& hdr) {
-  FILE* f = img_fopen(path, "wb");
+  FILE* f = qtfopen_build(path, "wb");
   if (!f) return nullptr;
   for (uint8_t b : hdr) fputc(b, f);
   return f;
 }
 
-static int bmp_finish(FILE* f) { return img_fclose(f) == 0 ? 0 : EOF; }
+static int bmp_finish(FILE* f) { return qtfclose_build(f) == 0 ? 0 : EOF; }
 
 int bmp_savegrey(const char* path, const uint8_t* picture, int32_t w, int32_t h) {
   if (w < 0 || w > 320 || h < 0 || h > 200) return 2;

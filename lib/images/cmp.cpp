@@ -13,13 +13,6 @@ cmprec cmpstate;
 
 void cmp_reset() { cmpstate = {}; }
 
-// The converter build opens and closes its files through the tracked table.
-static FILE* cmp_open(const char* path, const char* mode) {
-  return qob_converter() ? qtfopen(path, mode) : dos_fopen(path, mode);
-}
-
-static int cmp_close(FILE* f) { return qob_converter() ? qtfclose(f) : fclose(f); }
-
 void cmp_escape() {
   for (auto* frame : {&cmpstate.prev, &cmpstate.cur})
     for (uint8_t& b : *frame)
@@ -85,7 +78,7 @@ int cmp_write(const char* prevpath, const char* curpath, const char* base, int t
   printf("Writing %s ...\n", name);
   std::vector<uint8_t> items;
   cmp_code(&items);
-  FILE* f = cmp_open(name, "wb");
+  FILE* f = qtfopen_build(name, "wb");
   if (!f) {
     printf("cmp_write: Couldn't create %s.\n", name);
     cmp_reset();
@@ -93,7 +86,7 @@ int cmp_write(const char* prevpath, const char* curpath, const char* base, int t
   }
   le_putw(kCmpMagic, f);
   bool ok = fwrite(items.data(), 1, items.size(), f) == items.size() && !ferror(f);
-  ok = cmp_close(f) == 0 && ok;
+  ok = qtfclose_build(f) == 0 && ok;
   if (!ok) {
     dos_remove(name);
     printf("cmp_write: Couldn't write %s.\n", name);
@@ -125,12 +118,12 @@ long cmp_apply_stream(FILE* f, uint8_t* frame, size_t framesize) {
 }
 
 long cmp_apply(const char* path, uint8_t* frame, size_t framesize) {
-  FILE* f = cmp_open(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) {
     printf("cmp_apply: Couldn't open %s.\n", path);
     return -1;
   }
   long pos = cmp_apply_stream(f, frame, framesize);
-  cmp_close(f);
+  qtfclose_build(f);
   return pos;
 }

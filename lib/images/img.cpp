@@ -16,17 +16,6 @@ uint8_t img_fill64k(uint8_t* buf, uint8_t value) {
   return value;
 }
 
-// The converter build takes a tracked handle for every picture file it opens.
-FILE* img_fopen(const char* path, const char* mode) {
-  if (qob_converter()) return qtfopen(path, mode);
-  return dos_fopen(path, mode);
-}
-
-int img_fclose(FILE* f) {
-  if (qob_converter()) return qtfclose(f);
-  return fclose(f);
-}
-
 // Bytes of the graphics frame buffer that may be touched.
 static int64_t img_framebytes() {
   if (!glsystem.fb || glsystem.width <= 0 || glsystem.height <= 0) return 0;

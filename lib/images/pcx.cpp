@@ -7,6 +7,8 @@
 
 #include "qobos/img.h"
 #include "qobos/imgrd.h"
+#include "qobos/le.h"
+#include "qobos/qfile.h"
 
 imgsizerec imgsize;
 pcxrec pcxstate;
@@ -25,9 +27,9 @@ struct pcxgeom {
 // Header fields: xmax at 8, ymax at 10, planes at 65, bytes per line at 66.
 static pcxgeom pcx_geom(const uint8_t* hdr) {
   pcxgeom g;
-  g.w = int64_t(hdr[8] | hdr[9] << 8) + 1;
-  g.h = int64_t(hdr[10] | hdr[11] << 8) + 1;
-  int64_t bpl = hdr[66] | hdr[67] << 8;
+  g.w = int64_t(le_peekw(hdr + 8)) + 1;
+  g.h = int64_t(le_peekw(hdr + 10)) + 1;
+  int64_t bpl = le_peekw(hdr + 66);
   // One-plane files of odd width pad each line to an even length; the pad byte is
   // not a pixel. Any other line length is taken as the width.
   g.stride = (hdr[65] == 1 && bpl > g.w) ? bpl : g.w;
@@ -260,15 +262,15 @@ static long pcx_filesize(FILE* f) {
 // Opens a PCX and reads its header. 0 ready (f open, at the pixel codes);
 // 1 cannot be opened or empty; 3 shorter than the header (f closed in both).
 static int pcx_open(const char* path, FILE** f, uint8_t* hdr, long* size) {
-  *f = img_fopen(path, "rb");
+  *f = qtfopen_build(path, "rb");
   if (!*f) return 1;
   *size = pcx_filesize(*f);
   if (*size <= 0) {
-    img_fclose(*f);
+    qtfclose_build(*f);
     return 1;
   }
   if (*size < kPcxHeader || fread(hdr, 1, kPcxHeader, *f) != static_cast<size_t>(kPcxHeader)) {
-    img_fclose(*f);
+    qtfclose_build(*f);
     return 3;
   }
   return 0;
@@ -278,11 +280,11 @@ int pcx_load(const char* path, uint8_t* dst, size_t dstsize, uint8_t) {
   // A frame-sized file is read whole in one read and decoded from memory; a
   // larger one streams through the reader.
   pcxstate.stored = 0;
-  FILE* f = img_fopen(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) return 1;
   long size = pcx_filesize(f);
   if (size <= 0) {
-    img_fclose(f);
+    qtfclose_build(f);
     return 1;
   }
   if (size > kPcxWholeFile) {
@@ -293,12 +295,12 @@ int pcx_load(const char* path, uint8_t* dst, size_t dstsize, uint8_t) {
       imgrd_file(&rd, f);
       rc = pcx_body(hdr, &rd, dst, dstsize, 0);
     }
-    img_fclose(f);
+    qtfclose_build(f);
     return rc;
   }
   uint8_t* data = static_cast<uint8_t*>(malloc(static_cast<size_t>(size)));
   size_t got = data ? fread(data, 1, static_cast<size_t>(size), f) : 0;
-  img_fclose(f);
+  qtfclose_build(f);
   int rc = 1;  // no memory for it: as a file that cannot be read
   if (data) rc = got < static_cast<size_t>(kPcxHeader) ? 3 : pcx_decode_mem(data, got, dst, dstsize, 0);
   free(data);
@@ -315,17 +317,17 @@ int pcx_load64k(const char* path, uint8_t* dst, size_t dstsize) {
   imgrd rd;
   imgrd_file(&rd, f);
   rc = pcx_body(hdr, &rd, dst, dstsize, 1);
-  img_fclose(f);
+  qtfclose_build(f);
   return rc;
 }
 
 int pcx_toraw(const char* pcxpath, const char* rawpath, uint8_t palflag) {
   pcxstate.stored = 0;
-  FILE* f = img_fopen(pcxpath, "rb");
+  FILE* f = qtfopen_build(pcxpath, "rb");
   if (!f) return 1;
-  FILE* out = img_fopen(rawpath, "wb");
+  FILE* out = qtfopen_build(rawpath, "wb");
   if (!out) {
-    img_fclose(f);
+    qtfclose_build(f);
     return 1;
   }
   long size = pcx_filesize(f);
@@ -358,17 +360,17 @@ int pcx_toraw(const char* pcxpath, const char* rawpath, uint8_t palflag) {
       if (fseek(out, -take, SEEK_CUR) == 0) fwrite(pal, 1, got, out);
     }
   }
-  img_fclose(out);
-  img_fclose(f);
+  qtfclose_build(out);
+  qtfclose_build(f);
   return rc;
 }
 
 int pcx_palette(const char* path, uint8_t* pal) {
-  FILE* f = img_fopen(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (!f) return 1;
   uint8_t raw[kPcxPalette];
   if (fseek(f, -kPcxPalette, SEEK_END) == 0 && fread(raw, 1, kPcxPalette, f) == kPcxPalette)
     for (int i = 0; i < kPcxPalette; i++) pal[i] = raw[i] / 4;
-  img_fclose(f);
+  qtfclose_build(f);
   return 0;
 }

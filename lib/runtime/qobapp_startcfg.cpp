@@ -30,13 +30,11 @@ static void copy_text(char* dst, size_t size, const char* src) {
   dst[n] = 0;
 }
 
-static const char* cfgpath() { return qob_converter() ? kCfgPathConverter : kCfgPath; }
-
 int qobapp_defaultcfg() {
-  if (qexist(cfgpath())) return 1;
+  if (qexist(cfg_filepath())) return 1;
   msb_write("C:\\QOBOS.CFG doesn't exist, creating default.\n");
   // Created exclusively: a file that exists but cannot be read is never replaced.
-  FILE* f = qtfopen(cfgpath(), "wbx");
+  FILE* f = qtfopen(cfg_filepath(), "wbx");
   if (!f) return -1;
   fprintf(f, "rem \"C:\\QOBOS.CFG\"\n");
   fprintf(f, "rem \"This file was created by QOBOS, application programming interface.\"\n");
@@ -45,7 +43,7 @@ int qobapp_defaultcfg() {
   qtfclose(f);
   if (failed) {
     // A cut default file is ours: drop it so that the next start writes it whole.
-    qremove(cfgpath());
+    qremove(cfg_filepath());
     return -1;
   }
   return 0;
@@ -131,7 +129,7 @@ static void readcfg_keys() {
 }
 
 const char* qobapp_readcfg() {
-  startcfg.cfgexists = qexist(cfgpath());
+  startcfg.cfgexists = qexist(cfg_filepath());
   qobapp_noop_cfg();
   startcfg.biosmodel = 0;
   startcfg.biosmodel = pc_peekb(kPcModelAddr) | (pc_peekb(kPcModelAddr + 1) << 8);

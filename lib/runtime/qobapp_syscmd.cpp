@@ -14,6 +14,7 @@
 #include "qobos/pcx.h"
 #include "qobos/qfile.h"
 #include "qobos/qobapp.h"
+#include "qobos/tok.h"
 #include "qobos/twin.h"
 
 constexpr int kSysLine = 1024;       // one formatted line of a report
@@ -26,8 +27,6 @@ static const char* kTrashDir = "c:\\trashcan";
 static const char* kTrashMsb = "c:\\trashcan\\qobos.msb";
 
 static const char* text_or_undefined(const char* s) { return (s && *s) ? s : "(undefined)"; }
-
-static const char* cfg_path() { return qob_converter() ? "c:\\qobos.cfg" : "c:/qobos.cfg"; }
 
 // 0 removed, else the file is still there.
 static int remove_file(const char* path) {
@@ -77,29 +76,13 @@ static int number_parse(const char* w, uint32_t* out) {
   return 0;
 }
 
-// Reads one blank-separated word, cut to size - 1 characters (the rest of a
-// longer word is skipped). 0 at end of file.
-static int read_word(FILE* f, char* w, size_t size) {
-  int c;
-  do c = fgetc(f);
-  while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
-  if (c == EOF) return 0;
-  size_t n = 0;
-  while (c != EOF && !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')) {
-    if (n + 1 < size) w[n++] = static_cast<char>(c);
-    c = fgetc(f);
-  }
-  w[n] = 0;
-  return 1;
-}
-
 int qobapp_appcfg_read() {
   if (!appcfg.name[0]) return 1;
   FILE* f = qtfopen(appcfg.name, "rb");
   if (!f) return 1;
   char w[kNumberWord + 2];
   // A word that is no number ends the reading; the entries read so far stay.
-  for (int k = 0; k < kAppCfgEntries && read_word(f, w, sizeof w); k++) {
+  for (int k = 0; k < kAppCfgEntries && tok_readword(f, w, sizeof w) == 0; k++) {
     uint32_t v = 0;
     if (strlen(w) > kNumberWord || number_parse(w, &v) != 0) break;
     appcfg.table[k] = static_cast<uint8_t>(v & 0xFF);
@@ -130,22 +113,12 @@ int qobapp_dumpfile(const char* path) {
   if (!f) return 1;
   con_printf("Decimal dump of file \"%s\":\n", path);
   char piece[kDumpWord];
-  int c = fgetc(f);
-  while (c != EOF) {
-    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') c = fgetc(f);
-    if (c == EOF) break;
-    size_t n = 0;
-    while (c != EOF && !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')) {
-      piece[n++] = static_cast<char>(c);
-      if (n + 1 == sizeof piece) {
-        piece[n] = 0;
-        con_print(piece);
-        n = 0;
-      }
-      c = fgetc(f);
-    }
-    piece[n] = 0;
-    con_printf("%s>", piece);
+  int r;
+  while ((r = tok_readpiece(f, piece, sizeof piece)) >= 0) {
+    if (r == 1)
+      con_print(piece);
+    else
+      con_printf("%s>", piece);
   }
   qtfclose(f);
   con_print("\n*End of dump*\n");
@@ -153,7 +126,7 @@ int qobapp_dumpfile(const char* path) {
 }
 
 int qobapp_cfgstate() {
-  FILE* f = dos_fopen(cfg_path(), "rb");
+  FILE* f = dos_fopen(cfg_filepath(), "rb");
   if (!f) return 1;
   int r = cfg_findtriple(f, kCfgMarker[0], kCfgMarker[1], kCfgMarker[2]);
   fclose(f);
@@ -216,14 +189,14 @@ static void version_report(char** argv) {
   con_print("simple write \"systemhelp?\" or either \"syshelp?\" after program name.\n");
   con_print("Remember: To emergency exit hold down LSHIFT+RSHIFT+DEL or either CTRL+ALT+DEL.\n");
   con_print("\"c:\\qobos.cfg\", QOBOS system configuration file ");
-  if (qexist(cfg_path())) {
+  if (qexist(cfg_filepath())) {
     con_print("exist, ");
-    con_printf("size=%u bytes.\n", static_cast<unsigned>(qfilesize(cfg_path())));
+    con_printf("size=%u bytes.\n", static_cast<unsigned>(qfilesize(cfg_filepath())));
   } else {
     con_print("doesn't exist.\n");
   }
   // No configuration file is the unconfigured state the safe-mode text describes.
-  if (!qexist(cfg_path()) || qobapp_cfgstate() == 0) {
+  if (!qexist(cfg_filepath()) || qobapp_cfgstate() == 0) {
     con_print("Configuration state [SAFEMODE].\n");
     con_print("Warning: Current configuration is so called safemode configuration,\n");
     con_print("         that is generated only when no configuration found at\n");

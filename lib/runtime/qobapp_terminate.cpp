@@ -13,22 +13,6 @@
 
 constexpr int kTermWord = 256;   // words of the message file: at most 255 characters each
 
-// Reads one blank-separated word; a longer word comes in several pieces. 0 at end of file.
-static int term_word(FILE* f, char* w) {
-  int c;
-  do c = fgetc(f);
-  while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
-  if (c == EOF) return 0;
-  int n = 0;
-  while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
-    w[n++] = static_cast<char>(c);
-    if (n == kTermWord - 1) break;
-    c = fgetc(f);
-  }
-  w[n] = 0;
-  return 1;
-}
-
 void qobapp_terminate() {
   hkstate.shutdownmode = 1;
   dlg_box_sysmsg_reset();
@@ -36,7 +20,7 @@ void qobapp_terminate() {
   FILE* f = dos_fopen("c:/qobos.msb", "rb");
   if (f) {
     char w[kTermWord];
-    while (term_word(f, w)) {
+    while (tok_readpiece(f, w, sizeof w) >= 0) {
       cio_cprintf("%s", w);
       if (strcasecmp(w, "message:") == 0) tok_skipquoted(f);
     }

@@ -125,6 +125,34 @@ TEST(Tok, GetToken) {
   fclose(f);
 }
 
+// Words as "%s" reads them: a piece reader leaves a long word's rest in the
+// stream, the word reader consumes it; both leave the blank behind the word.
+TEST(Tok, WordsAndPieces) {
+  FILE* f = stream_of(" \v\fabcdefg\thi\n");
+  char buf[4];
+  EXPECT_EQ(tok_readpiece(f, buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "abc");
+  EXPECT_EQ(tok_readpiece(f, buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "def");
+  EXPECT_EQ(tok_readpiece(f, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "g");
+  EXPECT_EQ(fgetc(f), '\t');
+  EXPECT_EQ(tok_readpiece(f, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "hi");
+  EXPECT_EQ(tok_readpiece(f, buf, sizeof buf), -1);
+  EXPECT_STREQ(buf, "");
+  fclose(f);
+  f = stream_of("abc");
+  EXPECT_EQ(tok_readpiece(f, buf, sizeof buf), 0);   // exactly full at the end of the file
+  EXPECT_STREQ(buf, "abc");
+  fclose(f);
+  f = stream_of("abcdefg hi");
+  EXPECT_EQ(tok_readword(f, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "abc");
+  EXPECT_EQ(rest_of(f), " hi");
+  fclose(f);
+}
+
 class TokFile : public QobTest {};
 
 TEST_F(TokFile, FindKey) {

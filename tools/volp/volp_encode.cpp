@@ -138,10 +138,10 @@ int volp_loadbmp(const char* path, uint8_t* frame) {
   // depth it does not read, so the depth is looked up here first.
   uint8_t hdr[kBmpHeader] = {};
   size_t got = 0;
-  FILE* f = img_fopen(path, "rb");
+  FILE* f = qtfopen_build(path, "rb");
   if (f) {
     got = fread(hdr, 1, sizeof hdr, f);
-    img_fclose(f);
+    qtfclose_build(f);
   }
   uint32_t depth = hdr[28];  // the reader takes the byte, not the word
   int32_t w = volp_le32(hdr + 18), h = volp_le32(hdr + 22);
