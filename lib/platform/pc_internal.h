@@ -138,6 +138,22 @@ void bios_reset();
 void bios_install_vectors();
 void bios_kbc_byte(uint8_t code);  // the BIOS keyboard handler's work for one byte
 
+// DMA controller (pc_dma.cpp) and Sound Blaster (pc_sb.cpp): each port call
+// answers true when the port is the device's.
+bool pc_dma_write(uint16_t port, uint8_t v);
+bool pc_dma_read(uint16_t port, uint8_t* v);
+// One byte of channel ch's memory-to-device transfer; false when the channel
+// does not run (masked, wrong mode, count used up).
+bool pc_dma_take(int ch, uint8_t* byte);
+uint32_t pc_dma_linear(int ch);  // the channel's current page and address
+void pc_dma_reset();
+bool pc_sb_write(uint16_t port, uint8_t v);
+bool pc_sb_read(uint16_t port, uint8_t* v);
+// Plays what is due by now (the coarse clock; 0 on the manual clock) and
+// raises IRQ 5 at the end of a block.
+void pc_sb_run(uint64_t now);
+void pc_sb_reset();
+
 // Other modules' resets.
 void dpmi_reset();
 void dos_reset();

@@ -71,6 +71,7 @@ static uint8_t pc_q_pop(pc_bytequeue<N>& q) {
 // nor in service, so each byte gets its own interrupt and stays readable until then.
 // now: the timer clock as the platform call read it, 0 on the manual clock.
 static void pc_raise_due(uint64_t now) {
+  pc_sb_run(now);
   if (!pcm.clock.manual && now >= pcm.clock.next_ns) {
     unsigned __int128 elapsed = now > pcm.clock.base_ns ? now - pcm.clock.base_ns : 0;
     uint64_t due = static_cast<uint64_t>(elapsed * kPcPitHz /
@@ -254,12 +255,14 @@ static void pc_reset_machine() {
   bios_install_vectors();
   dpmi_reset();
   cio_reset();
+  pc_dma_reset();
 }
 
 void pc_reset() {
   pc_reset_machine();
   dos_reset();
   dos_exec_reset();
+  pc_sb_reset();
 }
 
 // Power-on state before anyone calls pc_reset.

@@ -48,8 +48,8 @@ void pc_portlog_clear() {
 }
 
 // Registers of present devices that read back what was written (serial ports,
-// speaker control, the rest of the VGA). Ports of absent devices (Sound Blaster,
-// DMA, game port ...) read 0xFF, as an empty bus does.
+// speaker control, the rest of the VGA). Ports of absent devices (game port ...)
+// read 0xFF, as an empty bus does.
 static bool pc_port_latches(uint16_t port) {
   return (port >= 0x3F9 && port <= 0x3FF) || (port >= 0x2F8 && port <= 0x2FF) || port == 0x61 ||
          (port >= 0x3C0 && port <= 0x3CF) || port == 0x3B4 || port == 0x3B5;
@@ -65,7 +65,7 @@ static void pc_pic_eoi() {
 }
 
 static void pc_port_write(uint16_t port, uint8_t v) {
-  if (pc_vga_write(port, v)) return;
+  if (pc_vga_write(port, v) || pc_dma_write(port, v) || pc_sb_write(port, v)) return;
   switch (port) {
     case 0x20:
       if (v == 0x20)
@@ -100,8 +100,8 @@ static void pc_port_write(uint16_t port, uint8_t v) {
 }
 
 static uint8_t pc_port_read(uint16_t port) {
-  uint8_t vga = 0;
-  if (pc_vga_read(port, &vga)) return vga;
+  uint8_t dev = 0;
+  if (pc_vga_read(port, &dev) || pc_dma_read(port, &dev) || pc_sb_read(port, &dev)) return dev;
   switch (port) {
     case 0x20:
       return pcm.pic.readisr ? pcm.pic.isr : pcm.pic.irr;

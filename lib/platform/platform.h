@@ -28,9 +28,12 @@ int pc_pokeb(uint32_t linear, uint8_t v);
 // ---------------------------------------------------------------- ports
 // 0x20/0x21 interrupt controller, 0x40/0x43 timer channel 0, 0x60/0x64 keyboard
 // controller, 0x3F8..0x3FF COM1, 0x3C7/0x3C8/0x3C9 VGA DAC, 0x3D4/0x3D5 CRTC,
-// 0x3DA input status (retrace bit toggles on each read). The other serial, VGA
-// and speaker registers keep the last byte written (0xFF until written); ports
-// of absent devices (Sound Blaster at 220h, DMA controller) always read 0xFF.
+// 0x3DA input status (retrace bit toggles on each read), the 8237 DMA
+// controller (0x00..0x0F, page registers 0x81..0x87), the Sound Blaster DSP at
+// 0x220..0x22F (IRQ 5; QOBOS_SB=1 puts the card in, else every port of it reads
+// 0xFF; QOBOS_WAV=FILE writes what it plays as an 8-bit mono WAV file). The
+// other serial, VGA and speaker registers keep the last byte written (0xFF
+// until written); ports of absent devices always read 0xFF.
 void pc_outb(uint16_t port, uint8_t v);
 uint8_t pc_inb(uint16_t port);
 // A word: low byte to port, high byte to port + 1 (logged as one word access).

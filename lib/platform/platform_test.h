@@ -128,3 +128,19 @@ unsigned long pc_delay_total_ms();  // sum of cio_delay arguments
 // answer result.
 void pc_runner_record(bool on, int result = 0);
 std::vector<std::vector<std::string>> pc_runner_calls();
+
+// ---------------------------------------------------------------- Sound Blaster
+// Puts the card in or takes it out (power-on: in when QOBOS_SB=1).
+void pc_sb_insert(bool present);
+// Samples the DSP played (DMA and direct output), oldest first.
+std::vector<uint8_t> pc_sb_output();
+// Each DMA output the DSP started: bytes, time constant, linear address of the channel.
+struct pc_sbxfer {
+  uint32_t count;
+  uint8_t tc;
+  uint32_t linear;
+};
+std::vector<pc_sbxfer> pc_sb_transfers();
+void pc_sb_clear();
+int pc_sb_active();   // 1 while a DMA output plays
+int pc_sb_speaker();  // 1 speaker on

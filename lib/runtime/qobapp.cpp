@@ -212,8 +212,10 @@ void qobapp_shutdown() {
   if (sysflags.logto || sysflags.logtofile) qobapp_logto_close();
   if (qobsnd.used) {
     con_print("qobapp_shutdown: Turn SBSYS off...");
-    while (qobsnd_waitchunk() != -1) {
-    }
+    // Only while a transfer runs, and a looping stream at most once more through its file.
+    for (int32_t left = qobsnd.length / kSndChunk + 2; left > 0 && qobsnd_running(); left--)
+      if (qobsnd_waitchunk() == -1) break;
+    if (qobsnd_running()) qobsnd_stop();
     con_print("\rqobapp_shutdown: SBSYS off state.\n");
   }
   if (!qob_converter()) drv_free(&drvtab);
