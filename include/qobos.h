@@ -11,6 +11,8 @@
 #include "qobos/twin.h"
 #include "qobos/msb.h"
 #include "qobos/inst.h"
+#include "qobos/qsh.h"
+#include "qobos/html.h"
 #include "qobos/gl.h"
 #include "qobos/win.h"
 #include "qobos/zone.h"
