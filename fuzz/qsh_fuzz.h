@@ -12,9 +12,13 @@
 // PlayAudio plays on the card. Result: qsh_run's result, or -1 when the file
 // could not be written.
 inline int32_t qsh_fuzz_one(const uint8_t* data, size_t size) {
-  qobos_reset_all();
+  msb_reset();
+  cfg_reset();
+  qobstdio_reset();
+  dos_remove("c:/qobos.msb");
   pc_clock_manual(true);
   pc_sb_insert(true);
+  pc_sb_clear();
   FILE* f = dos_fopen("c:/fuzz.qsh", "wb");
   if (!f) return -1;
   fwrite(data, 1, size, f);
@@ -26,6 +30,7 @@ inline int32_t qsh_fuzz_one(const uint8_t* data, size_t size) {
   int32_t r = qsh_run("c:/fuzz.qsh");
   qsh_startup();
   pc_tick();  // a played chunk ends and the next one starts from the card's interrupt
-  qobos_reset_all();
+  qobsnd_stop();
+  qobsnd_resetstate();
   return r;
 }
