@@ -515,4 +515,41 @@ TEST_F(ProgramsTest, VmsbLeavesOtherFilesAlone) {
   EXPECT_EQ(slurp("c/qobosmsb.tmp"), "mine");
 }
 
+// A script's PlayAudio on the real clock: the shutdown waits for the sound, and the WAV file
+// holds the file's bytes at the played rate.
+TEST_F(ProgramsTest, ScriptPlaysASoundThatTheShutdownWaitsFor) {
+  std::string tone(4410, '\0');
+  for (size_t i = 0; i < tone.size(); i++) tone[i] = static_cast<char>((i % 50) < 25 ? 0x30 : 0xD0);
+  ASSERT_EQ(mkdir((root + "/c").c_str(), 0755), 0);
+  ASSERT_TRUE(file_write(root + "/c/tone.raw", tone));
+  ASSERT_TRUE(file_write(root + "/c/qobos.cfg", "begin s\r\n a= c:/tone.raw\r\nend\r\n"));
+  ASSERT_TRUE(file_write(root + "/c/play.qsh", "main() {\r\n PlayAudio s.a%\r\n}\r\n"));
+  std::string wav = root + "/out.wav";
+  progresult r = prog_run(QOBPROBE, {"script", "c:/play.qsh"}, root, root, nullptr,
+                          {"QOBOS_SB=1", "QOBOS_WAV=" + wav});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("script=0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("qobapp_shutdown: Turn SBSYS off..."), std::string::npos) << r.out;
+  std::string file;
+  ASSERT_TRUE(file_read(wav, file));
+  ASSERT_EQ(file.size(), 44 + tone.size());
+  EXPECT_EQ(file.substr(44), tone);
+  EXPECT_EQ(prog_run("/usr/bin/soxi", {"-r", wav}, root, root).out, "22222\n");
+  EXPECT_EQ(prog_run("/usr/bin/soxi", {"-s", wav}, root, root).out, "4410\n");
+}
+
+TEST_F(ProgramsTest, ScriptWithoutACardEndsAndSaysSo) {
+  ASSERT_EQ(mkdir((root + "/c").c_str(), 0755), 0);
+  ASSERT_TRUE(file_write(root + "/c/tone.raw", std::string(4410, '\x40')));
+  ASSERT_TRUE(file_write(root + "/c/qobos.cfg", "begin s\r\n a= c:/tone.raw\r\nend\r\n"));
+  ASSERT_TRUE(file_write(root + "/c/play.qsh", "main() {\r\n PlayAudio s.a%\r\n}\r\n"));
+  progresult r = prog_run(QOBPROBE, {"script", "c:/play.qsh"}, root, root, nullptr,
+                          {"QOBOS_SB=0", "QOBOS_WAV=" + root + "/out.wav"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("script=0\n"), std::string::npos) << r.out;
+  EXPECT_NE(msb().find("QOBSND: No sound card answers at 220h.\n"), std::string::npos) << msb();
+  std::string none;
+  EXPECT_FALSE(file_read(root + "/out.wav", none));
+}
+
 }  // namespace

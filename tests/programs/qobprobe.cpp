@@ -18,6 +18,7 @@ static int qobprobe_main(int argc, char** argv) {
   // "shutdown-first": the program ends the runtime itself; the later calls must do nothing.
   if (argc > 1 && strcmp(argv[1], "shutdown-first") == 0) qobapp_shutdown();
   if (argc > 1 && strcmp(argv[1], "status7") == 0) return 7;
+  if (argc > 2 && strcmp(argv[1], "script") == 0) printf("script=%d\n", static_cast<int>(qsh_run(argv[2])));
   return 0;
 }
 
