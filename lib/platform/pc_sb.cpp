@@ -1,5 +1,7 @@
 // Sound Blaster DSP at 220h: reset, commands, 8-bit single-cycle DMA output on channel 1 with IRQ 5,
 // the capture of what it plays and the QOBOS_WAV file.
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +131,16 @@ static void pc_sb_push(uint8_t v) {
   pcsb.readcount++;
 }
 
+// Starts the DSP's clock: the tick count, and the coarse host clock the
+// platform calls pass in.
+static void pc_sb_mark() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  pcsb.marked = true;
+  pcsb.seen_ticks = pcm.pit.raised;
+  pcsb.seen_ns = static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
 // Time since the last look: timer ticks on the manual clock, the platform
 // call's clock reading (now) otherwise. A fresh mark counts nothing.
 static uint64_t pc_sb_elapsed_ns(uint64_t now) {
@@ -184,7 +196,7 @@ static void pc_sb_command(uint8_t cmd) {
     case 0xD0: pcsb.halted = true; break;
     case 0xD4:
       pcsb.halted = false;
-      pcsb.marked = false;  // the halted time does not count
+      pc_sb_mark();  // the halted time does not count
       break;
     case 0xD1: pcsb.speaker = true; break;
     case 0xD3: pcsb.speaker = false; break;
@@ -218,7 +230,7 @@ static void pc_sb_data(uint8_t v) {
     pcsb.tc = pcsb.arg[0];
   } else if (cmd == 0x14) {
     uint32_t n = (pcsb.arg[0] | (pcsb.arg[1] << 8)) + 1u;
-    pcsb.marked = false;
+    pc_sb_mark();
     pcsb.active = true;
     pcsb.halted = false;
     pcsb.left = n;
