@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pc_internal.h"
+#include "platform_test.h"
 
 // Code page 850 (control codes as the PC shows them) in UTF-8.
 const char* const kHtCp850[256] = {
@@ -309,6 +310,15 @@ static int ht_decode_esc(const unsigned char* b, int n, bool kitty, htev* k) {
     if (k->code == 0) *k = {};
     return i + 1;
   }
+  if (n >= 3 && b[2] == '[') {
+    // The Linux console's F1-F5: ESC [ [ A .. E.
+    if (n < 4) return 0;
+    if (b[3] >= 'A' && b[3] <= 'E') {
+      k->kind = kHtKey;
+      k->code = static_cast<uint8_t>(0x3B + (b[3] - 'A'));
+    }
+    return 4;
+  }
   int used = ht_parse_csi(b, n, 2, &s);
   if (used <= 0) return used;
   if (s.marker == '<' && (s.fin == 'M' || s.fin == 'm')) {
@@ -369,4 +379,17 @@ int ht_decode(const unsigned char* b, int n, bool tty, bool kitty, htev* k) {
     }
   }
   return 1;
+}
+
+std::vector<pc_termkey> pc_term_keys(const std::string& bytes, bool tty) {
+  std::vector<pc_termkey> keys;
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  int n = static_cast<int>(bytes.size());
+  for (int at = 0; at < n;) {
+    htev k;
+    int used = ht_decode(b + at, n - at, tty, false, &k);
+    at += used > 0 ? used : 1;
+    if (k.kind == kHtKey && (k.code != 0 || k.bios != 0)) keys.push_back({k.mods, k.code, k.bios});
+  }
+  return keys;
 }

@@ -44,6 +44,16 @@ int pc_queue_serial_count();
 // BIOS shift flags (INT 16h AH=02h), for tests that need a held Shift.
 void pc_bios_setshift(uint8_t flags);
 
+// ---------------------------------------------------------------- terminal keys
+// The keys the terminal front end reads from a terminal's bytes (tty; piped
+// bytes otherwise): modifiers held around each (1 Shift, 2 Alt, 4 Ctrl), its
+// set-1 make code (0: the driver's layout has none) and the BIOS character.
+struct pc_termkey {
+  int mods, code, bios;
+  bool operator==(const pc_termkey&) const = default;
+};
+std::vector<pc_termkey> pc_term_keys(const std::string& bytes, bool tty = true);
+
 // ---------------------------------------------------------------- port log
 struct pc_portio {
   uint16_t port;

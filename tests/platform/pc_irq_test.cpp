@@ -182,6 +182,25 @@ TEST_F(PcIrq, SerialBytesReachTheirLine) {
   EXPECT_EQ(got, (std::vector<uint8_t>{0x40, 0x01, 0x7F}));
 }
 
+// COM2: its own data port and IRQ 3; COM1's line and port are untouched.
+TEST_F(PcIrq, Com2BytesReachIrq3AndPort2F8) {
+  static std::vector<uint8_t> got, com1;
+  got.clear();
+  com1.clear();
+  dpmi_setvect(11, [] {
+    got.push_back(pc_inb(0x2F8));
+    pc_outb(0x20, 0x20);
+  });
+  dpmi_setvect(12, [] {
+    com1.push_back(pc_inb(0x3F8));
+    pc_outb(0x20, 0x20);
+  });
+  for (uint8_t b : {0x4C, 0x3E, 0x02}) pc_queue_serial(b, 2);
+  EXPECT_EQ(got, (std::vector<uint8_t>{0x4C, 0x3E, 0x02}));
+  EXPECT_TRUE(com1.empty());
+  EXPECT_EQ(pc_queue_serial_count(), 0);
+}
+
 TEST_F(PcIrq, KeyboardInterruptsTimerHandlerAfterItEnables) {
   static int keysduring = 0;
   keysduring = 0;

@@ -79,12 +79,21 @@ static int demo_gfx() {
   return 0;
 }
 
+// After a key, computes for ever without calling the platform: only a signal ends it.
+static int demo_busy() {
+  con_print("busy after a key\n");
+  con_getkey();
+  volatile unsigned long spins = 0;
+  for (;;) spins = spins + 1;
+}
+
 // Reads keys until Enter or ESC (at most the number given as the third argument).
 int qob_appmain(int argc, char** argv) {
   if (std::strcmp(argv[1], "print") == 0) return demo_print();
   if (std::strcmp(argv[1], "hold") == 0) return demo_hold();
   if (std::strcmp(argv[1], "mouse") == 0) return demo_mouse();
   if (std::strcmp(argv[1], "gfx") == 0) return demo_gfx();
+  if (std::strcmp(argv[1], "busy") == 0) return demo_busy();
   int most = 8;
   if (argc > 3 && std::sscanf(argv[3], "%d", &most) != 1) most = 8;
   twin_frame(4, 1, 76, 4, 0, "", 1);

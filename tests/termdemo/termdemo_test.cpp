@@ -54,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 // typed keys reach the driver as scan codes, and the terminal is put back.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -198,6 +199,22 @@ INSTANTIATE_TEST_SUITE_P(Ends, TermdemoEnd,
                                            EndCase{"sigterm", SIGTERM, 143},
                                            EndCase{"sighup", SIGHUP, 129}),
                          [](const ::testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+
+// A program that never reaches the emergency exit (it never calls the
+// platform) still ends at the second Ctrl+C, with the terminal put back.
+TEST_F(TermdemoPty, SecondCtrlCEndsAtOnce) {
+  start({"busy", "b"});
+  ASSERT_TRUE(until("busy after a key"));
+  pty_send(p, "x");
+  usleep(200000);
+  pty_send(p, "\x03");
+  usleep(300000);
+  int status = 0;
+  EXPECT_EQ(waitpid(p.pid, &status, WNOHANG), 0) << "the first Ctrl+C waits for the program";
+  pty_send(p, "\x03");
+  EXPECT_EQ(finish(), 130);
+  EXPECT_TRUE(restored());
+}
 
 // A terminal smaller than the screen shows the part that holds the cursor,
 // with a note on its last line.
