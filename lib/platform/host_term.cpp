@@ -701,7 +701,9 @@ static void ht_pump(int why) {
   ht_capture_show();
   ht_redraw(true);
   bool fed = ht_feed();
-  bool ended = ht.in_eof || (ht_endsig != 0 && !ht.endpushed);
+  // A signal waiting for the driver (the keys go in at the next pump once it is
+  // there) answers waits only while there is none.
+  bool ended = ht.in_eof || (ht_endsig != 0 && !ht.endpushed && !pc_kbd_hooked());
   if (!fed && ht.inlen == 0 && ended && (ht.keywait || why == 3)) {
     // Standard input has ended: every key wait is answered with ESC.
     htev esc;
