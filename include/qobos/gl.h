@@ -119,7 +119,6 @@ int gl_putbanks(const uint8_t* img, int n);
 // Without the graphics console: img (65536 bytes) to the screen; with it: a refresh
 // request and the picture drawn into the console (gl_showpic_console).
 void gl_showimage(const uint8_t* img);
-void gl_showpic_console(const uint8_t* img);
 // By the recorded mode: 0x10F banks 0..2 of img; 64 the first 65535 pixels (b, g, r,
 // spare) as grey (b + g + r) / 3; other modes nothing. img holds kRawFileBytes.
 void gl_showtruecolor(const uint8_t* img);
@@ -316,3 +315,28 @@ void gl_putglyph(int x, int y, char c);
 int gl_scanfont(int count);
 // -1 as gl_scanfont; else the row after the last copied row.
 int gl_drawfontsheet(int x, int y, int count);
+
+// ---------------------------------------------------------------- frame pictures and effects
+constexpr int kImg32 = 32;                 // small images and save areas are 32 x 32
+constexpr int kPicW = 320, kPicH = 200;    // the standard picture
+// src into a 320 x 200 picture at (x, y); column 319 and row 199 are never written.
+void gl_blit32_320(uint8_t* dst, const uint8_t* src, unsigned x, unsigned y);
+void gl_copy64000(const uint8_t* src, uint8_t* dst);
+// 8 x 8 blocks of every step-th pixel; 0 done, -1 a step below 1.
+int gl_mosaic(const uint8_t* src, uint8_t* dst, int step);
+int gl_countcolors(const uint8_t* data, unsigned length);
+int gl_mostcolor(const uint8_t* data, unsigned length);
+void gl_put2bit(uint8_t* buf, int x, int y, int c);
+// 320 x 200 pictures into the console's text window.
+void gl_showpic(const uint8_t* picture);
+void gl_showpic_add64(const uint8_t* picture);
+void gl_showpic2(const uint8_t* picture);
+// The picture at the text cursor in 8-row bands, grey; the last con_print's result.
+int gl_showpic_console(const uint8_t* picture);
+// Tiles "\qob\pic\texkukka.raw" over the frame; rows filled, 0 without the file.
+int gl_texturedemo();
+int gl_noisefill();
+// Smears a 320 x 200 frame at 8 bpp; 0 done, -1 the frame is not one.
+int gl_smeardemo();
+// Copies (mode 0) or blends (mode 1) a picture srcw wide into the frame; the frame height.
+int gl_blitframe(int mode, const uint8_t* src, int srcw, int bottom, int x, int y);

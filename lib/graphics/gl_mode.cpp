@@ -124,9 +124,6 @@ int gl_putbanks(const uint8_t* img, int n) {
   return 0;
 }
 
-// Frame pictures are not drawn into the console yet: the request stays posted.
-void gl_showpic_console(const uint8_t*) {}
-
 void gl_showimage(const uint8_t* img) {
   if (!glsystem.guiactive) {
     gl_putscreen(img, kPutscreenBytes);
