@@ -1,6 +1,7 @@
 // volp program runs: byte-exact VOLP files, the probe and report lines, and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -539,6 +540,27 @@ TEST_F(VolpProgTest, HelpAndPagerCommands) {
   EXPECT_NE(r.out.find("VIEWDOCPAGE: Couldn't find document anywhere(nosuch.txt)."), std::string::npos) << r.out;
   r = run({"cat?", "nosuch.txt"});
   EXPECT_NE(r.out.find("cat?: Couldn't open nosuch.txt."), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// volp stays in text mode: its report is text on standard output and on the text screen.
+TEST_F(VolpProgTest, VersionReportStaysText) {
+  std::string shots = root + "/shots";
+  std::filesystem::create_directories(shots);
+  progresult r = prog_run(VOLP_PROGRAM, {"version?"}, cwd, root, nullptr, {"QOBOS_SCREENSHOT=" + shots});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("QOBOS version 0.6205, (C) 1999 "), std::string::npos) << r.out;
+  std::vector<std::string> files;
+  for (auto& e : std::filesystem::directory_iterator(shots)) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  ASSERT_TRUE(files[0].ends_with(".txt")) << files[0];
+  std::string screen;
+  ASSERT_TRUE(file_read(files[0], screen));
+  EXPECT_NE(screen.find("Configuration state [SAFEMODE]."), std::string::npos) << screen;
 }
 
 }  // namespace
