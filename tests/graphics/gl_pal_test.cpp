@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../../fuzz/gl_pal_fuzz.h"
 #include "dosfiles.h"
 #include "platform.h"
 #include "platform_test.h"
@@ -239,6 +241,23 @@ TEST_F(GlPal, Pic6RefusesShortFiles) {
   EXPECT_EQ(gl_loadpic6("c:/short.raw"), 2);
   dosfile_put("c:/ok.raw", std::string(62976, 'x'));
   EXPECT_EQ(gl_loadpic6("c:/ok.raw"), 0);
+}
+
+// The fuzz seeds: each NAME.rN.pal gives gl_readpal_jasc result N (and touches nothing outside).
+TEST_F(GlPal, FuzzSeedsReplay) {
+  std::string dir = std::string(QOBOS_FIXTURES) + "/fuzz/gl_pal";
+  int seen = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string name = e.path().filename().string(), bytes;
+    size_t r = name.find(".r");
+    ASSERT_NE(r, std::string::npos) << name;
+    bytes = dosfile_get(e.path().c_str());
+    EXPECT_EQ(gl_pal_fuzz_one(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), at("in.pal").c_str()),
+              name[r + 2] - '0')
+        << name;
+    seen++;
+  }
+  EXPECT_GT(seen, 5);
 }
 
 }  // namespace
