@@ -38,5 +38,6 @@
 #include "qobos/drv.h"
 #include "qobos/vdev.h"
 #include "qobos/arc.h"
+#include "qobos/trk.h"
 #include "qobos/startcfg.h"
 #include "qobos/vidra.h"
