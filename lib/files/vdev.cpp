@@ -138,7 +138,7 @@ void vdev_readsector(const vdev* d, uint32_t sector, void* dst) {
 
 int vdev_readcfg() {
   if (vdevcfg.virtualdrive != 0) return 1;
-  if (!qexist(qob_converter() ? kCfgPathConverter : kCfgPath)) return 2;
+  if (!qexist(cfg_filepath())) return 2;
   char buf[kCfgValueSize];
   const char* v = cfg_get("preferences", "virtualdrive=");
   snprintf(buf, sizeof buf, "%s", v ? v : "");
