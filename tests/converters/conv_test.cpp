@@ -741,3 +741,24 @@ TEST_F(ConvTest, BundledSample) {
 }
 
 }  // namespace
+
+namespace {
+
+// "(makingmovie)": every refresh of the graphics console leaves a BMP frame of the
+// 640 x 480 screen in the current folder, numbered from 0, that ImageMagick reads.
+TEST_F(ConvTest, MakingMovieLeavesAFramePerRefresh) {
+  progresult r = run(CONV_MCCONV, {"version?", "(makingmovie)"});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_TRUE(has("clip0.bmp")) << r.out;
+  Bytes b = get("clip0.bmp");
+  ASSERT_EQ(b.size(), size_t(54 + 1024 + 640 * 480));
+  EXPECT_EQ(b.substr(0, 4), std::string("BM\x38\xFE", 4));
+  if (system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick missing";
+  std::string cmd = "convert -define bmp:ignore-filesize=true " + path("clip0.bmp") + " " + path("f.ppm") +
+                    " 2>/dev/null";
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  Bytes ppm = get("f.ppm");
+  EXPECT_EQ(ppm.substr(0, 11), "P6\n640 480\n");
+}
+
+}  // namespace
