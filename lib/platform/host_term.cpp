@@ -237,30 +237,45 @@ static int ht_draw_text(htout_rec* o, int termrows, int termcols) {
 
 // Graphics modes: the pixels are not shown here; the text printed in the mode
 // is, under a note of the mode. Returns the terminal rows used.
-static int ht_draw_gfx(htout_rec* o, int termrows, int termcols) {
-  pc_videomode vm = pc_video_current();
-  char note[160];
-  std::snprintf(note, sizeof note, "Graphics mode %Xh, %d x %d, %d bits a pixel: its text is shown here, not its picture.",
-                vm.mode, vm.cols, vm.rows, vm.bpp);
-  ht_note(o, 1, termcols, note);
+static int ht_draw_gfx(htout_rec* o, int termrows, int termcols, bool note) {
+  int top = note ? 1 : 0;
+  if (note) {
+    pc_videomode vm = pc_video_current();
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Graphics mode %Xh, %d x %d, %d bits a pixel: its text is shown here, not its picture.",
+                  vm.mode, vm.cols, vm.rows, vm.bpp);
+    ht_note(o, 1, termcols, text);
+  }
   // From the first line on, until they fill the terminal; then the last ones,
   // the line being written at the bottom.
-  int lines = termrows - 1;
+  int lines = termrows - top;
   if (lines > ht.gfxlines + 1) lines = ht.gfxlines + 1;
   char seq[32];
   for (int i = 0; i < lines; i++) {
     int at = ((ht.gfxnext - lines + 1 + i) % kGfxLines + kGfxLines) % kGfxLines;
-    std::snprintf(seq, sizeof seq, "\x1b[%d;1H", i + 2);
+    std::snprintf(seq, sizeof seq, "\x1b[%d;1H", i + 1 + top);
     out_str(o, seq);
     const char* line = ht.gfx[at];
     for (int c = 0; c < termcols && line[c] != 0; c++)
       out_str(o, kHtCp850[static_cast<unsigned char>(line[c])]);
     out_str(o, "\x1b[K");
   }
-  return lines + 1;
+  return lines + top;
 }
 
-static void ht_draw() {
+// 1 when the text screen shows nothing but blanks.
+static bool ht_text_blank() {
+  pc_textview v = pc_text_view();
+  for (int r = 0; r < v.rows; r++)
+    for (int c = 0; c < v.cols; c++)
+      if ((pc_text_cell(c, r) & 0xFF) != ' ' && (pc_text_cell(c, r) & 0xFF) != 0) return false;
+  return true;
+}
+
+// lastgfx: at the exit, after a graphics mode whose text the mode set back to
+// text cleared away: its lines stay on the terminal, without the note.
+static void ht_draw(bool lastgfx = false) {
   static htout_rec o;
   o.len = 0;
   int termrows = 25, termcols = 80;
@@ -269,7 +284,7 @@ static void ht_draw() {
     termrows = ws.ws_row;
     termcols = ws.ws_col;
   }
-  int text = pc_video_current().text ? 1 : 0;
+  int text = pc_video_current().text && !lastgfx ? 1 : 0;
   // A new size or kind of view starts from a clear terminal, so that no old
   // cells stay outside the part drawn.
   if (ht.clearnext || termrows != ht.termrows || termcols != ht.termcols || text != ht.drawntext) {
@@ -280,7 +295,7 @@ static void ht_draw() {
   ht.termcols = termcols;
   ht.drawntext = text;
   out_str(&o, "\x1b[?25l");
-  int used = text ? ht_draw_text(&o, termrows, termcols) : ht_draw_gfx(&o, termrows, termcols);
+  int used = text ? ht_draw_text(&o, termrows, termcols) : ht_draw_gfx(&o, termrows, termcols, !lastgfx);
   ht_write(o.buf, o.len);
   ht_prepare_off(used);
   ht.drawn = true;
@@ -307,17 +322,18 @@ static void ht_redraw(bool now) {
 // Text the print routine draws in a graphics mode, kept as plain lines: both
 // line ends start a line ("\n\r" one), byte 255 and colour escapes (0xCF '$'
 // letter digit) are not drawn, backspace takes one back.
-void pc_screen_text(const char* text) {
-  if (!ht.out_tty || text == nullptr) return;
-  for (const char* p = text; *p != 0; p++) {
-    unsigned char c = static_cast<unsigned char>(*p);
+// Standard output in a graphics mode joins them, its "\r" dropped.
+static void ht_gfx_add(const char* text, size_t n, bool stdoutput) {
+  for (size_t i = 0; i < n; i++) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
     char* line = ht.gfx[ht.gfxnext];
     size_t len = std::strlen(line);
     if (ht.gfxesc > 0) {
       ht.gfxesc--;
       continue;
     }
-    if (c == 0xCF && p[1] == '$') {
+    if (stdoutput && c == '\r') continue;
+    if (!stdoutput && c == 0xCF && i + 1 < n && text[i + 1] == '$') {
       ht.gfxesc = 3;
       continue;
     }
@@ -342,6 +358,10 @@ void pc_screen_text(const char* text) {
     }
   }
   ht.gfxdirty = true;
+}
+
+void pc_screen_text(const char* text) {
+  if (ht.out_tty && text != nullptr) ht_gfx_add(text, std::strlen(text), false);
 }
 
 // ---------------------------------------------------------------- captured standard output
@@ -422,6 +442,11 @@ static void ht_capture_show() {
     ht.caplen = 0;
     pthread_mutex_unlock(&ht.lock);
     if (n == 0) break;
+    if (!pc_video_current().text) {
+      // No text screen to put it on: it joins the lines the terminal shows.
+      ht_gfx_add(take, n, true);
+      continue;
+    }
     for (size_t i = 0; i < n; i++) {
       if (take[i] == '\n') cio_putch('\r');
       cio_putch(static_cast<unsigned char>(take[i]));
@@ -766,7 +791,8 @@ void host_term_restore() {
   std::fflush(stdout);
   if (ht.out_tty) {
     ht_capture_stop();
-    if ((pc_text_dirty_take() | (ht.gfxdirty ? 1 : 0)) != 0) ht_draw();
+    bool lastgfx = (ht.gfxlines > 0 || ht.gfx[ht.gfxnext][0] != 0) && pc_video_current().text && ht_text_blank();
+    if ((pc_text_dirty_take() | (ht.gfxdirty ? 1 : 0)) != 0 || lastgfx) ht_draw(lastgfx);
     ht_leave();
   }
   ht_unraw();

@@ -310,4 +310,18 @@ TEST_F(TermdemoPty, GraphicsModeShowsItsText) {
   EXPECT_EQ(finish(), 0);
 }
 
+// A converter prints its messages in its graphics console's mode; the mode
+// set back to text at its end clears the text screen, so the terminal keeps
+// the messages on it.
+TEST_F(TermdemoPty, ConverterMessagesStayAfterTheGraphicsMode) {
+  ASSERT_TRUE(file_write(dir + "/pic.raw", std::string(64000, '\0')));
+  ASSERT_TRUE(pty_spawn(p, MCCONV_BIN, {"pic"}, dir, 25, 80));
+  EXPECT_EQ(finish(), 0);
+  vtscreen vt(25, 80);
+  vt.feed(p.seen);
+  EXPECT_EQ(vt.count("Source file name......pic.raw"), 1) << p.seen;
+  EXPECT_EQ(vt.count("Convert successfully completed."), 1);
+  EXPECT_TRUE(restored());
+}
+
 }  // namespace
