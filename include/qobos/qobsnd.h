@@ -64,7 +64,8 @@ void qobsnd_feed();
 // The chunk completion: acknowledges the DSP, then qobsnd_feed.
 void qobsnd_chunkirq();
 // 0 when a stream step ran while it waited; -1 after more than waitlimit
-// ticks of counter1, or at once when the task master's timer is not hooked.
+// ticks of counter1, or at once when the task master's timer is not hooked or
+// its handler is running (the emergency exit).
 int32_t qobsnd_waitchunk();
 // 1 while a stream's transfer is on the card (mode not 0).
 int32_t qobsnd_running();

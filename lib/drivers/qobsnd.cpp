@@ -255,13 +255,14 @@ int32_t qobsnd_playfile(const char* name, int32_t mode) {
   return qobsnd_play(name) != 0 ? 1 : 0;
 }
 
-// Waits on the task master's counter; without its timer handler nothing
-// counts, so the wait ends at once.
+// Waits on the task master's counter. Without its timer handler, or inside
+// it (the emergency exit's shutdown), nothing counts, so the wait ends at once.
 int32_t qobsnd_waitchunk() {
   systemtimer.counter1 = 0;
   qobsnd.busy = 255;
   while (qobsnd.busy == 255) {
-    if (systemtimer.counter1 > qobsnd.waitlimit || dpmi_getvect(8) != tm_irq) return -1;
+    if (systemtimer.counter1 > qobsnd.waitlimit || dpmi_getvect(8) != tm_irq || tasktab.irqguard != 0)
+      return -1;
     pc_idle();
   }
   return 0;

@@ -160,8 +160,12 @@ TEST_F(QobsndTest, WaitChunkEndsOnAFeedOrAfterItsLimit) {
   EXPECT_EQ(qobsnd_waitchunk(), 0);
   EXPECT_LE(pc_timer_raised() - before, 9u);  // 9216 samples at 45 us: under 8 ticks
   qobsnd_stop();
-  tm_off();
   before = pc_timer_raised();
+  tasktab.irqguard = 255;  // the emergency exit's shutdown runs inside the timer handler
+  EXPECT_EQ(qobsnd_waitchunk(), -1);
+  EXPECT_EQ(pc_timer_raised(), before);
+  tasktab.irqguard = 0;
+  tm_off();
   EXPECT_EQ(qobsnd_waitchunk(), -1) << "nothing counts without the task master";
   EXPECT_EQ(pc_timer_raised(), before);
 }
