@@ -7,7 +7,7 @@
 #include "qobos/cfg.h"
 #include "qobos/con.h"
 #include "qobos/msb.h"
-#include "qobos/qobapp.h"
+#include "qobos/qobsys.h"
 #include "qobos/qobsnd.h"
 #include "qobos/tok.h"
 
