@@ -81,7 +81,7 @@ TEST_F(ViewTest, PcxViewShowsTheIndexesThroughTheGreyPreset) {
 
 TEST_F(ViewTest, RawViewsByPalette) {
   std::string raw;
-  for (int k = 0; k < 64000; k++) raw += static_cast<char>((k * 7 + k / 320) & 0xFF);
+  for (int k = 0; k < 50000; k++) raw += static_cast<char>((k * 7 + k / 320) & 0xFF);
   ASSERT_TRUE(file_write(root + "/pic.raw", raw));
   struct {
     const char* cmd;
@@ -105,7 +105,7 @@ TEST_F(ViewTest, RawViewsByPalette) {
     EXPECT_EQ(pics[0][k * 3], c.r) << c.cmd;
     EXPECT_EQ(pics[0][k * 3 + 1], c.g) << c.cmd;
     EXPECT_EQ(pics[0][k * 3 + 2], c.b) << c.cmd;
-    EXPECT_EQ(pics[0][64000 * 3], dac_to8(0)) << c.cmd;  // past the picture: index 0
+    EXPECT_EQ(pics[0][50000 * 3], 0) << c.cmd;  // past a short file: index 0, black in every palette here
   }
 }
 
