@@ -149,7 +149,7 @@ static int bios_setmode(int mode, bool keep) {
   pcm.vga.bank = 0;
   pc_vga_default_palette();
   if (!keep) {
-    memset(pc_mem_video(), 0, kPcVideoMemSize);
+    pc_mem_video_clear();
     if (v.text) {
       uint8_t* ram = pc_mem_ram();
       uint32_t base = bios_textbase(), end = base == kBiosMonoText ? base + 4096 : base + kPcTextMemSize;

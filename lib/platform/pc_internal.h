@@ -100,6 +100,7 @@ bool pc_mem_in(uint32_t linear, const void* src, uint32_t n);
 bool pc_mem_out(void* dst, uint32_t linear, uint32_t n);
 uint8_t* pc_mem_ram();    // kPcMemSize bytes
 uint8_t* pc_mem_video();  // kPcVideoMemSize bytes
+void pc_mem_video_clear();  // all of video memory to 0 (nothing to do when nothing wrote it)
 void pc_mem_reset();
 
 // Ports (pc_port.cpp).

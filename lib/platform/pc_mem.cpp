@@ -20,6 +20,11 @@ uint8_t* pc_mem_video() {
   return pcvram;
 }
 
+void pc_mem_video_clear() {
+  if (pcvramdirty) memset(pcvram, 0, sizeof pcvram);
+  pcvramdirty = false;
+}
+
 void pc_mem_reset() {
   if (pcramdirty) memset(pcram, 0, sizeof pcram);
   if (pcvramdirty) memset(pcvram, 0, sizeof pcvram);
