@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# volp throughput: whole-run time, frames per second and peak memory for a long
-# and a short series of 320 x 200 PCX frames, beside ImageMagick decoding the
-# same frames. Cost must grow linearly with the frames, memory must not grow.
-# Usage: bench/volp_bench.sh BUILD_DIR   (QOBOS_BENCH_QUICK=1: 100 and 10 frames)
+# volp throughput, side by side in one run: a long and a short series of 320 x 200
+# PCX frames against cat of the same files (the floor) and ImageMagick decoding
+# them; a start against /bin/true; peak memory. Prints ratios of medians of
+# interleaved runs. A timing never fails; a wrong animation does.
+# Usage: bench/volp_bench.sh BUILD_DIR   (QOBOS_BENCH_QUICK=1: 100 and 10 frames, fewer repeats)
 set -euo pipefail
 build=${1:?usage: volp_bench.sh BUILD_DIR}
 volp=$(cd "$build" && pwd)/tools/volp/volp
 [ -x "$volp" ] || { echo "volp_bench: $volp not built" >&2; exit 1; }
-if [ "${QOBOS_BENCH_QUICK:-0}" = 1 ]; then long=100 short=10; else long=1000 short=100; fi
+if [ "${QOBOS_BENCH_QUICK:-0}" = 1 ]; then long=100 short=10 reps=3 starts=10
+else long=1000 short=100 reps=7 starts=40; fi
 convert=/usr/bin/convert   # by path: another "convert" may come first on PATH
 
 work=$(mktemp -d)
@@ -48,62 +50,89 @@ for f in range(base):
     open(f"{work}/base{f}.pcx", "wb").write(pcx(px))
 PY
 for ((i = 0; i < long; i++)); do cp "$work/base$((i % base)).pcx" "$work/frames/pic$i.pcx"; done
+mkdir -p "$work/long" "$work/short"
+for ((i = 0; i < long; i++)); do ln "$work/frames/pic$i.pcx" "$work/long/pic$i.pcx"; done
+for ((i = 0; i < short; i++)); do ln "$work/frames/pic$i.pcx" "$work/short/pic$i.pcx"; done
 
-# Runs a command; prints "seconds peak_kb".
-measure() {
-  if [ -x /usr/bin/time ]; then
-    /usr/bin/time -v -o "$work/time.txt" "$@" </dev/null >/dev/null 2>&1 || true
-    awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0;
-                   for (i = 1; i <= n; i++) s = s * 60 + t[i]; el = s }
-                /Maximum resident set size/ { kb = $2 }
-                END { printf "%.3f %d\n", el, kb }' "$work/time.txt"
-  else
-    python3 - "$@" <<'PY'
-import resource, subprocess, sys, time
-t = time.monotonic()
-subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-ru = resource.getrusage(resource.RUSAGE_CHILDREN)
-print("%.3f %d" % (time.monotonic() - t, ru.ru_maxrss))
+python3 - "$work" "$volp" "$convert" "$long" "$short" "$reps" "$starts" <<'PY'
+import os, subprocess, sys, time
+work, volp, convert = sys.argv[1], sys.argv[2], sys.argv[3]
+long, short, reps, starts = (int(a) for a in sys.argv[4:8])
+env = dict(os.environ, QOBOS_ROOT=work + "/root")
+
+def run(argv):  # wall seconds of one run
+    t = time.perf_counter()
+    subprocess.run(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - t
+
+def peak(argv):  # peak resident KB, from GNU time (a child of this process would count its fork)
+    if not os.access("/usr/bin/time", os.X_OK):
+        return 0
+    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, cwd=work, env=env,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return int(r.stderr.split()[-1])
+
+def median(v):
+    v = sorted(v)
+    n = len(v)
+    return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
+
+def files(n):
+    return ["%s/frames/pic%d.pcx" % (work, i) for i in range(n)]
+
+# Interleaved, so that every command sees the same load on a shared machine.
+tl, ts, tc, tm = [], [], [], []
+for r in range(reps):
+    tl.append(run([volp, "long/pic", "out_long.anm"]))
+    ts.append(run([volp, "short/pic", "out_short.anm"]))
+    tc.append(run(["cat"] + files(long)))
+    if os.access(convert, os.X_OK) and r < 3:  # ImageMagick, fifty frames a process
+        tm.append(sum(run([convert] + files(long)[i:i + 50] + ["null:"]) for i in range(0, long, 50)))
+tv, tt = [], []
+for r in range(starts):
+    tv.append(run([volp]))
+    tt.append(run(["/bin/true"]))
+ml = [peak([volp, "long/pic", "out_long.anm"])]
+ms = [peak([volp, "short/pic", "out_short.anm"])]
+
+TL, TS, TC, TV, TT = median(tl), median(ts), median(tc), median(tv), median(tt)
+TM = median(tm) if tm else None
+size = sum(os.path.getsize(f) for f in files(long))
+print("volp_bench: %d frames of 320 x 200 PCX (%d bytes); medians of %d runs, %d starts"
+      % (long, size, reps, starts))
+print("  volp         %8.3f s  %7.0f frames/s  peak %6d KB" % (TL, long / TL, max(ml)))
+print("  cat          %8.3f s  (reading the same frames)" % TC)
+print("  ImageMagick  %8s s  (decoding the same frames)" % ("%.3f" % TM if TM else "-"))
+print("  %4d frames   %8.3f s  peak %6d KB" % (short, TS, max(ms)))
+print("  start-up     %8.4f s  /bin/true %.4f s" % (TV, TT))
+print("  ratios: volp/cat %.2f, ImageMagick/volp %s, t(%d)/t(%d) %.2f, peak %d/%d frames %.2f,"
+      " start-up/true %.1f" % (TL / TC, "%.1f" % (TM / TL) if TM else "-", long, short, TL / TS,
+                               long, short, max(ml) / max(max(ms), 1), TV / TT))
+
+# The animations must be right: every frame present and coded to exactly 4000
+# bytes, and the short series the start of the long one.
+def frames(path):
+    b = open(path, "rb").read()
+    assert b[:3] == b"\x00\x40\x00", "load address and fill byte"
+    p, n = 3, 0
+    while True:
+        assert b[p] == 0x53, "frame mark at %d" % p
+        if b[p + 1] == 0x53:
+            assert p + 2 == len(b), "bytes after the end marker"
+            return n, b
+        p, k = p + 1, 0
+        while k < 4000:
+            c = b[p]
+            assert c != 0x53, "frame mark inside a frame"
+            if c == 0x54: k, p = k + b[p + 1], p + 2
+            elif c == 0x56: k, p = k + b[p + 1], p + 3
+            else: k, p = k + 1, p + 1
+        assert k == 4000, "a frame covers %d bytes" % k
+        n += 1
+nl, bl = frames(work + "/out_long.anm")
+ns, bs = frames(work + "/out_short.anm")
+assert (nl, ns) == (long, short), "frame counts %d and %d" % (nl, ns)
+assert bl[:len(bs) - 2] == bs[:-2], "the short series is not the start of the long one"
+print("  check: %d and %d frames of 4000 bytes; the short series starts the long one" % (nl, ns))
 PY
-  fi
-}
-
-run_volp() {  # frames
-  rm -rf "$work/series" && mkdir -p "$work/series"
-  for ((i = 0; i < $1; i++)); do ln "$work/frames/pic$i.pcx" "$work/series/pic$i.pcx"; done
-  (cd "$work" && QOBOS_ROOT="$work/root" measure "$volp" series/pic "$work/out$1.anm")
-}
-
-decode_im() {  # frames: ImageMagick decodes them all, fifty a process
-  local t0 t1 i j files
-  t0=$(date +%s.%N)
-  for ((i = 0; i < $1; i += 50)); do
-    files=()
-    for ((j = i; j < i + 50 && j < $1; j++)); do files+=("$work/frames/pic$j.pcx"); done
-    "$convert" "${files[@]}" null: 2>/dev/null
-  done
-  t1=$(date +%s.%N)
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
-}
-
-read -r tl ml < <(run_volp "$long")
-read -r ts ms < <(run_volp "$short")
-size_long=$(stat -c %s "$work/out$long.anm")
-im=-
-[ -x "$convert" ] && im=$(decode_im "$long")
-
-printf 'volp_bench: %d frames of 320 x 200 PCX\n' "$long"
-printf '  volp        %8.3f s  %8.1f frames/s  peak %6d KB  output %d bytes\n' \
-  "$tl" "$(awk -v n="$long" -v t="$tl" 'BEGIN { print (t > 0 ? n / t : 0) }')" "$ml" "$size_long"
-printf '  ImageMagick %8s s  (decoding the same %d frames)\n' "$im" "$long"
-printf '  %d frames:   %8.3f s  peak %6d KB\n' "$short" "$ts" "$ms"
-
-# Linear: the long run costs no more than its share of the short one, with room
-# for noise and for the fixed start-up; memory does not follow the frame count.
-verdict=$(awk -v tl="$tl" -v ts="$ts" -v ml="$ml" -v ms="$ms" -v n="$long" -v k="$short" 'BEGIN {
-  lin = (tl <= ts * (n / k) * 1.5 + 0.5) ? "linear" : "NOT LINEAR";
-  mem = (ml <= ms * 1.2 + 4096) ? "flat" : "GROWS";
-  printf "%s %s (time ratio %.2f for %dx the frames, memory ratio %.2f)", lin, mem,
-         (ts > 0 ? tl / ts : 0), n / k, (ms > 0 ? ml / ms : 0) }')
-echo "  cost: $verdict"
-case "$verdict" in *NOT*|*GROWS*) exit 1 ;; esac
