@@ -57,7 +57,20 @@ std::string temp_file(const char* name, const std::vector<uint8_t>& bytes) {
   return path;
 }
 
+// A frame like those of the volp benchmark: grey rows, a ramp at the bottom and a
+// flat block (long runs, literal stretches).
+std::vector<uint8_t> ramp_pixels() {
+  std::vector<uint8_t> px(kN);
+  for (int y = 0; y < kH; y++)
+    for (int x = 0; x < kW; x++) px[y * kW + x] = uint8_t((y + (y > 150 ? x * 3 : 0)) & 0xFF);
+  for (int y = 60; y < 130; y++)
+    for (int x = 100; x < 160; x++) px[y * kW + x] = 240;
+  return px;
+}
+
 const std::vector<uint8_t> kPixels = frame_pixels();
+const std::vector<uint8_t> kRampPixels = ramp_pixels();
+const std::vector<uint8_t> kRampPcx = pcx_file(kRampPixels);
 const std::vector<uint8_t> kPcx = pcx_file(kPixels);
 const std::vector<uint8_t> kBmp = bmp_file(kPixels);
 
@@ -78,6 +91,17 @@ void BM_pcx_decode_memory(benchmark::State& st) {
     benchmark::DoNotOptimize(out.data());
   }
   if (out != kPixels) st.SkipWithError("wrong pixels");
+  st.SetBytesProcessed(int64_t(st.iterations()) * kN);
+}
+
+void BM_pcx_decode_memory_ramp(benchmark::State& st) {
+  std::vector<uint8_t> out(kN);
+  for (auto _ : st) {
+    if (pcx_decode_mem(kRampPcx.data(), kRampPcx.size(), out.data(), out.size(), 0) != 0)
+      st.SkipWithError("decode");
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (out != kRampPixels) st.SkipWithError("wrong pixels");
   st.SetBytesProcessed(int64_t(st.iterations()) * kN);
 }
 
@@ -117,6 +141,7 @@ void BM_bmp_load_file(benchmark::State& st) {
 
 BENCHMARK(BM_memcpy_frame);
 BENCHMARK(BM_pcx_decode_memory);
+BENCHMARK(BM_pcx_decode_memory_ramp);
 BENCHMARK(BM_pcx_load_file);
 BENCHMARK(BM_bmp_read_memory);
 BENCHMARK(BM_bmp_load_file);

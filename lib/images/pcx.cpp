@@ -2,6 +2,9 @@
 #include "qobos/pcx.h"
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 
@@ -111,6 +114,91 @@ static void pcx_runwide(const uint8_t** pp, const uint8_t* e, uint8_t* dst, int6
   *pn = d - dst;
 }
 
+// Bit i set where byte i of the 64 at p has both top bits set (a run code or a value).
+static inline uint64_t pcx_highmask(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i top = _mm_set1_epi8(static_cast<char>(0xC0));
+  uint64_t m = 0;
+  for (int i = 0; i < 4; i++) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    __m128i t = _mm_cmpeq_epi8(_mm_and_si128(v, top), top);
+    m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(t))) << (16 * i);
+  }
+  return m;
+#else
+  uint64_t m = 0;
+  for (int i = 0; i < 64; i++) m |= static_cast<uint64_t>(pcx_isrun(p[i])) << i;
+  return m;
+#endif
+}
+
+static inline void pcx_mv16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
+
+// The bulk of a large decode, 64 code bytes at a time. Which bytes are run codes
+// follows from the byte masks alone: in a row of bytes with both top bits set the
+// first is a code, the next its value, and so on; a block that ends on a run code
+// carries "value first" into the next. The literal spans between runs and the runs
+// are then written in 16-byte stores that may pass the end of the decoded bytes by
+// up to kPcxSpill - 1. The block's output length is counted first, so the bytes
+// that follow it are kept (as they were) before the block and put back when the
+// loop ends: a file that stops early leaves the rest of the buffer unchanged.
+constexpr int64_t kPcxSpill = 32;
+
+static void pcx_runblocks(const uint8_t** pp, const uint8_t* e, uint8_t* dst, int64_t* pn,
+                          int64_t cap) {
+  if constexpr (std::endian::native != std::endian::little) return;
+  constexpr uint64_t kEven = 0x5555555555555555ull;
+  const uint8_t* p = *pp;
+  int64_t n = *pn;
+  if (e - p < 80 || cap - n < kPcxSpill) return;
+  uint8_t keep[kPcxSpill];  // the bytes at dst + n as they were
+  memcpy(keep, dst + n, sizeof keep);
+  uint64_t carry = 0;  // byte 0 of the block is the value of the last run code
+  while (e - p >= 80) {
+    uint64_t b = pcx_highmask(p) & ~carry;
+    uint64_t starts = b & ~(b << 1);
+    uint64_t evenrow = b & ~(b + (starts & kEven));  // rows that start at an even byte
+    uint64_t runs = (evenrow & kEven) | (b & ~evenrow & ~kEven);
+    uint64_t lits = ~(runs | (runs << 1) | carry);
+    int64_t out = __builtin_popcountll(lits);
+    for (uint64_t r = runs; r; r &= r - 1) out += p[__builtin_ctzll(r)] & 0x3F;
+    if (cap - n - out < kPcxSpill) break;
+    uint8_t* d = dst + n;
+    // Earlier stores end before d + kPcxSpill; what lies past that is untouched.
+    if (out >= kPcxSpill) {
+      memcpy(keep, d + out, sizeof keep);
+    } else {
+      uint8_t both[2 * kPcxSpill];
+      memcpy(both, keep, sizeof keep);
+      memcpy(both + kPcxSpill, d + kPcxSpill, sizeof keep);
+      memcpy(keep, both + out, sizeof keep);
+    }
+    const uint8_t* lit = p + carry;
+    for (uint64_t r = runs; r; r &= r - 1) {
+      const uint8_t* code = p + __builtin_ctzll(r);
+      size_t span = static_cast<size_t>(code - lit);
+      pcx_mv16(d, lit);
+      for (size_t i = 16; i < span; i += 16) pcx_mv16(d + i, lit + i);
+      d += span;
+      size_t k = code[0] & 0x3F;
+      uint8_t v[16];
+      memset(v, code[1], sizeof v);
+      pcx_mv16(d, v);
+      pcx_mv16(d + 16, v);
+      for (size_t i = 32; i < k; i += 16) pcx_mv16(d + i, v);
+      d += k;
+      lit = code + 2;
+    }
+    for (const uint8_t* q = lit; q < p + 64; q += 16, d += 16) pcx_mv16(d, q);
+    n += out;
+    carry = runs >> 63;
+    p += 64;
+  }
+  memcpy(dst + n, keep, sizeof keep);
+  *pp = p + carry;  // a value byte left over belongs to the last run, already written
+  *pn = n;
+}
+
 // Unpadded lines into a buffer: the picture is complete exactly when the sink
 // (w x h in mode 0) is full, so the count alone decides. Literal spans and runs
 // go in one copy each; a code that straddles the end of the bytes at hand goes
@@ -120,6 +208,7 @@ static void pcx_runfast(imgrd* rd, int mode, pcxsink* s) {
   int64_t n = s->n, cap = s->cap;
   const uint8_t* p = rd->p;
   const uint8_t* e = rd->end;
+  pcx_runblocks(&p, e, dst, &n, cap);
   for (;;) {
     pcx_runwide(&p, e, dst, &n, cap);
     if (e - p < 2) {

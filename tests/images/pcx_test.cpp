@@ -195,13 +195,13 @@ TEST_F(PcxTest, PaletteIsTheLast768BytesDividedBy4) {
 
 // Pixel codes from a small generator: literals, runs of every count (0 included)
 // and run bytes as run values, in the mix a fuzzer would try.
-bytes pcx_randomcodes(uint32_t seed, size_t n) {
+bytes pcx_randomcodes(uint32_t seed, size_t n, int maxcount = 63) {
   bytes c;
   while (c.size() < n) {
     seed = seed * 1103515245u + 12345u;
     uint32_t r = seed >> 8;
-    if (r % 3 == 0) {
-      c.push_back(uint8_t(0xC0 | (r >> 4) % 64));
+    if (r % 3 == 0 || maxcount < 4) {
+      c.push_back(uint8_t(0xC0 | (r >> 4) % (maxcount + 1)));
       c.push_back(uint8_t(r >> 12));
     } else {
       c.push_back(uint8_t((r >> 4) % 0xC0));
@@ -218,17 +218,24 @@ TEST_F(PcxTest, FastAndGeneralLoopsAgree) {
     int w, h;
     size_t codes;
     uint32_t seed;
-  } cases[] = {{320, 200, 200, 1},  {320, 200, 9000, 2}, {320, 200, 90000, 3}, {17, 5, 40, 4},
-               {1, 1, 3, 5},       {640, 100, 30000, 6}, {320, 200, 4000, 7}, {100, 100, 100000, 8}};
+    int maxcount;  // of the runs; small ones make code bytes follow one another
+  } cases[] = {{320, 200, 200, 1, 63},   {320, 200, 9000, 2, 63}, {320, 200, 90000, 3, 63},
+               {17, 5, 40, 4, 63},       {1, 1, 3, 5, 63},        {640, 100, 30000, 6, 63},
+               {320, 200, 4000, 7, 63},  {100, 100, 100000, 8, 63}, {320, 200, 30000, 9, 1},
+               {320, 200, 30000, 10, 2}, {320, 200, 60000, 11, 3}};
   for (const scase& c : cases)
     for (int mode : {0, 1}) {
       SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " codes " << c.codes << " mode " << mode);
-      bytes codes = pcx_randomcodes(c.seed, c.codes);
-      // Runs of count 0 at the end: the stream stops with nothing more written.
+      bytes codes = pcx_randomcodes(c.seed, c.codes, c.maxcount);
+      // Runs of count 1 and 0 at the end: blocks of codes that write few bytes, then
+      // nothing more written.
+      for (int k = 0; k < 60 && c.seed % 2; k++) codes.insert(codes.end(), {uint8_t(0xC0 | (k & 1)), 0xC7});
       for (int k = 0; k < 9 && c.seed % 2; k++) codes.insert(codes.end(), {0xC0, 0x00});
       bytes f = pcx_make(c.w, c.h, codes);
       size_t room = mode == 0 ? size_t(c.w) * c.h + 80 : kPcx64k;
-      bytes a(room, 0x5A), b(room, 0x5A);
+      bytes before(room);
+      for (size_t i = 0; i < room; i++) before[i] = uint8_t(i * 7 + 3);
+      bytes a = before, b = before;
       int ra = pcx_decode_mem(f.data(), f.size(), a.data(), a.size(), mode);
       int64_t sa = pcxstate.stored;
       int rb = pcx_decode_mem_general(f.data(), f.size(), b.data(), b.size(), mode);
@@ -236,12 +243,12 @@ TEST_F(PcxTest, FastAndGeneralLoopsAgree) {
       EXPECT_EQ(sa, pcxstate.stored);
       EXPECT_EQ(a, b);
       if (mode == 0) {
-        for (size_t i = size_t(sa); i < a.size(); i++) ASSERT_EQ(a[i], 0x5A) << i;
+        for (size_t i = size_t(sa); i < a.size(); i++) ASSERT_EQ(a[i], before[i]) << i;
       }
       // From a file: read whole (pcx_load) or through the 4096-byte reader
       // (pcx_load64k), whose refills fall inside runs.
       std::string path = write("r.pcx", f);
-      bytes d(room, 0x5A);
+      bytes d = before;
       int rd = mode == 0 ? pcx_load(path.c_str(), d.data(), d.size())
                          : pcx_load64k(path.c_str(), d.data(), d.size());
       EXPECT_EQ(rd, ra);
