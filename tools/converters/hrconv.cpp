@@ -17,8 +17,6 @@ const appinfo qob_appinfo = {
 int qob_appmain(int argc, char** argv) { return hrconv_main(argc, argv); }
 
 // Bit of a column inside its byte: the leftmost pixel is bit 7.
-static const uint8_t kHrconvMask[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
-
 // The run's bitmap, cleared at each run.
 struct hrconvrec {
   uint8_t bitmap[kConvBufSize] = {};
@@ -64,7 +62,7 @@ static int hrconv_run(int argc, char** argv) {
     for (int x = 0; x < 320; x++) {
       int c = fgetc(in);
       if (c == EOF) c = kConvSourceEnd;
-      if (c != 0) bm[(y >> 3) * 320 + (y & 7) + (x & 0x1F8)] |= kHrconvMask[x & 7];
+      c64_setbit(bm, x, y, c != 0);
     }
   bool bad = ferror(in) != 0;
   fclose(in);

@@ -18,8 +18,6 @@ const appinfo qob_appinfo = {
 int qob_appmain(int argc, char** argv) { return ilaceconv_main(argc, argv); }
 
 // Bit of a column inside its byte: the leftmost pixel is bit 7.
-static const uint8_t kIlaceMask[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
-
 // The run's bitmaps, cleared at each run: a from the even source columns, b from the odd.
 struct ilacerec {
   uint8_t a[kConvBufSize] = {};
@@ -69,7 +67,7 @@ static int ilaceconv_run(int argc, char** argv) {
       if (c == 0) continue;
       int hx = x / 2;
       uint8_t* bm = (x & 1) ? ilacestate.b : ilacestate.a;
-      bm[(y >> 3) * 320 + (y & 7) + (hx & 0x1F8)] |= kIlaceMask[hx & 7];
+      c64_setbit(bm, hx, y, 1);
     }
   bool bad = ferror(in) != 0;
   fclose(in);

@@ -22,8 +22,7 @@ constexpr long kMcconvMaxSource = 64000;  // largest source file, in bytes
 struct mcconvrec {
   uint8_t picture[kConvBufSize] = {};
   uint8_t bitmap[kConvBufSize] = {};
-  uint8_t decoded[kConvPicture] = {};   // one PCX decoding
-  uint8_t decoded2[kConvPicture] = {};  // the same, decoded over another fill
+  uint8_t decoded[kConvPicture] = {};  // the raw source, or the decoded PCX
 };
 static mcconvrec mcconvstate;
 
@@ -69,21 +68,14 @@ static int mcconv_loadraw(const char* src) {
 // 0 placed; 1 refused (message printed).
 static int mcconv_loadpcx(const char* src) {
   uint8_t* a = mcconvstate.decoded;
-  uint8_t* b = mcconvstate.decoded2;
-  // The decoder leaves unreached bytes as they were: over two different fills the
-  // decoded pixels are the common prefix.
   memset(a, 0x00, kConvPicture);
-  memset(b, 0xFF, kConvPicture);
   int r = pcx_load(src, a, kConvPicture);
-  if (r == 0) r = pcx_load(src, b, kConvPicture);
   if (r == 2) return mcconv_sizeerror();
   if (r != 0) {
     conv_say_decodeerror();
     return 1;
   }
-  size_t s = 0;
-  while (s < static_cast<size_t>(kConvPicture) && a[s] == b[s]) s++;
-  mcconv_place(a, s);
+  mcconv_place(a, static_cast<size_t>(pcxstate.stored));
   return 0;
 }
 
