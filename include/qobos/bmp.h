@@ -11,6 +11,17 @@ constexpr int kBmpPalette8 = 1078;    // pixel data offset of the library's 8-bi
 // in place, so they keep the last size written.
 extern std::array<uint8_t, kBmpHeader> bmphdr8;
 extern std::array<uint8_t, kBmpHeader> bmphdr24;
+
+// What the last read found: the header's depth byte, width and height (0 when the
+// header was not read whole), and the pixel bytes it read from the file (rows'
+// padding not counted; fewer than w x h x depth / 8 tells a file that ends early;
+// -1 when the file ends before its data offset). All 0 when the file was not opened.
+struct bmprec {
+  int depth = 0;
+  int32_t w = 0, h = 0;
+  int64_t stored = 0;
+};
+extern bmprec bmpstate;
 void bmp_reset();
 
 // Reads a BMP into dst as one byte per pixel, rows top down (24-bit turned to grey);

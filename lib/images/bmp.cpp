@@ -23,10 +23,12 @@ static constexpr std::array<uint8_t, kBmpHeader> kHdr24 = {
 
 std::array<uint8_t, kBmpHeader> bmphdr8 = kHdr8;
 std::array<uint8_t, kBmpHeader> bmphdr24 = kHdr24;
+bmprec bmpstate;
 
 void bmp_reset() {
   bmphdr8 = kHdr8;
   bmphdr24 = kHdr24;
+  bmpstate = {};
 }
 
 // ---------------------------------------------------------------- reader
@@ -38,10 +40,13 @@ static int bmp_read(imgrd* rd, uint64_t size, uint8_t* dst, size_t dstsize) {
   if (got < 2 || h[0] != 'B' || h[1] != 'M') return 3;
   if (got < static_cast<size_t>(kBmpHeader)) return 4;
   int depth = h[28];
-  if (depth != 8 && depth != 24) return 1;
-  uint32_t infosize = le_peekl(h + 14);
   int32_t w32 = static_cast<int32_t>(le_peekl(h + 18));
   int32_t h32 = static_cast<int32_t>(le_peekl(h + 22));
+  bmpstate.depth = depth;
+  bmpstate.w = w32;
+  bmpstate.h = h32;
+  if (depth != 8 && depth != 24) return 1;
+  uint32_t infosize = le_peekl(h + 14);
   if (infosize < 40 || le_peekw(h + 26) != 1 || le_peekl(h + 30) != 0) return 4;
   if (w32 < 0 || h32 < 0 || w32 > 0xFFFF || h32 > 0xFFFF) return 4;
   int64_t w = w32, ht = h32;
@@ -51,7 +56,7 @@ static int bmp_read(imgrd* rd, uint64_t size, uint8_t* dst, size_t dstsize) {
   // is taken as the library's own layout (full palette, or none).
   uint64_t offset = le_peekl(h + 10);
   if (offset < 14 + uint64_t(infosize)) offset = depth == 8 ? kBmpPalette8 : kBmpHeader;
-  imgrd_skip(rd, static_cast<size_t>(offset - kBmpHeader));
+  int64_t stored = imgrd_skip(rd, static_cast<size_t>(offset - kBmpHeader)) == offset - kBmpHeader ? 0 : -1;
 
   // Standard files pad each row to four bytes; the library's own files of other
   // widths do not, and are told apart by their length.
@@ -67,11 +72,13 @@ static int bmp_read(imgrd* rd, uint64_t size, uint8_t* dst, size_t dstsize) {
     uint8_t* out = dst + (ht - 1 - r) * w;
     if (depth == 8) {
       size_t got = imgrd_read(rd, out, static_cast<size_t>(w));
+      if (stored >= 0) stored += static_cast<int64_t>(got);
       memset(out + got, 0xFF, static_cast<size_t>(w) - got);
     } else {
       for (int64_t c = 0; c < w; c += kChunk) {
         int64_t k = w - c < kChunk ? w - c : kChunk;
         int64_t got = static_cast<int64_t>(imgrd_read(rd, tmp, static_cast<size_t>(3 * k)));
+        if (stored >= 0) stored += got;
         for (int64_t j = 0; j < k; j++) {
           int v[3];
           for (int q = 0; q < 3; q++) v[q] = 3 * j + q < got ? tmp[3 * j + q] : -1;
@@ -83,16 +90,19 @@ static int bmp_read(imgrd* rd, uint64_t size, uint8_t* dst, size_t dstsize) {
   }
   imgsize.w = w32;
   imgsize.h = h32;
+  bmpstate.stored = stored;
   return depth == 24 ? 1 : 0;
 }
 
 int bmp_decode_mem(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsize) {
+  bmpstate = {};
   imgrd rd;
   imgrd_mem(&rd, data, size);
   return bmp_read(&rd, size, dst, dstsize);
 }
 
 int bmp_load(const char* path, uint8_t* dst, size_t dstsize) {
+  bmpstate = {};
   FILE* f = qtfopen_build(path, "rb");
   if (!f) return 2;
   uint64_t size = 0;

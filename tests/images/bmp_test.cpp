@@ -226,6 +226,46 @@ TEST_F(BmpTest, RefusedLayouts) {
   EXPECT_EQ(bmp_decode_mem(shorthdr.data(), shorthdr.size(), out.data(), out.size()), 4);
 }
 
+// What the reader reports of a file: its depth, size and the pixel bytes it held.
+TEST_F(BmpTest, ReaderReportsDepthAndStoredBytes) {
+  auto file = [](int32_t w, int32_t h, int bpp, uint32_t offset, size_t data) {
+    bytes b = bmp_header(w, h, bpp, offset);
+    b.resize(offset > 54 ? offset : 54, 0);
+    b.resize(b.size() + data, 0x40);
+    return b;
+  };
+  struct rcase {
+    const char* name;
+    bytes f;
+    int rc, depth;
+    int32_t w, h;
+    int64_t stored;
+  } cases[] = {
+      {"8-bit whole", file(4, 3, 8, 1078, 12), 0, 8, 4, 3, 12},
+      {"8-bit short", file(4, 3, 8, 1078, 5), 0, 8, 4, 3, 5},
+      {"24-bit padded rows", file(3, 2, 24, 54, 24), 1, 24, 3, 2, 18},
+      {"24-bit short", file(4, 2, 24, 54, 7), 1, 24, 4, 2, 7},
+      {"ends before its data", file(4, 3, 8, 1078, 0), 0, 8, 4, 3, 0},
+      {"offset past the end", bmp_header(4, 3, 8, 5000), 0, 8, 4, 3, -1},
+      {"other depth", file(4, 3, 4, 54, 12), 1, 4, 4, 3, 0},
+      {"too large", file(400, 300, 8, 1078, 0), 4, 8, 400, 300, 0},
+      {"short header", bytes{'B', 'M', 0, 0}, 4, 0, 0, 0, 0},
+  };
+  for (const rcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bytes px(64 * 64, 0);
+    ASSERT_TRUE(save_bytes(at("r.bmp"), c.f));
+    ASSERT_EQ(bmp_load(at("r.bmp").c_str(), px.data(), px.size()), c.rc);
+    EXPECT_EQ(bmpstate.depth, c.depth);
+    EXPECT_EQ(bmpstate.w, c.w);
+    EXPECT_EQ(bmpstate.h, c.h);
+    EXPECT_EQ(bmpstate.stored, c.stored);
+  }
+  EXPECT_EQ(bmp_load(at("missing.bmp").c_str(), nullptr, 0), 2);
+  EXPECT_EQ(bmpstate.depth, 0);
+  EXPECT_EQ(bmpstate.stored, 0);
+}
+
 TEST_F(BmpTest, ShortFileReadsTheEndValueAsPixels) {
   bytes f8 = bmp_header(4, 2, 8, 1078);
   f8.resize(1078 + 3, 0);

@@ -128,46 +128,26 @@ int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
   return shortfile ? 4 : 0;
 }
 
-static uint32_t volp_le16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
-static int32_t volp_le32(const uint8_t* p) {
-  return (int32_t)(volp_le16(p) | volp_le16(p + 2) << 16);
-}
-
 int volp_loadbmp(const char* path, uint8_t* frame) {
-  // The reader answers 1 both for a 24-bit file it turned to grey and for a
-  // depth it does not read, so the depth is looked up here first.
-  uint8_t hdr[kBmpHeader] = {};
-  size_t got = 0;
-  FILE* f = qtfopen_build(path, "rb");
-  if (f) {
-    got = fread(hdr, 1, sizeof hdr, f);
-    qtfclose_build(f);
-  }
-  uint32_t depth = hdr[28];  // the reader takes the byte, not the word
-  int32_t w = volp_le32(hdr + 18), h = volp_le32(hdr + 22);
-  uint64_t pixels = w > 0 && h > 0 ? (uint64_t)w * (uint64_t)h : 0;
   volp_frameclear(frame);
   int r = bmp_load(path, frame, (size_t)kVolpFrameBuf);
+  const bmprec& b = bmpstate;
+  uint64_t pixels = b.w > 0 && b.h > 0 ? (uint64_t)b.w * (uint64_t)b.h : 0;
   if (r == 2) {
     con_print("File not available.\n");
     return 1;
   }
-  if (r == 4 && got == sizeof hdr && w <= 65535 && h <= 65535 &&
-      pixels > (uint64_t)kVolpFrameBuf) {
+  if (r == 4 && b.w <= 65535 && b.h <= 65535 && pixels > (uint64_t)kVolpFrameBuf) {
     con_printf("Picture larger than %d pixels, frame skipped.\n", (int)kVolpFrameBuf);
     return 3;
   }
-  if (r == 3 || r == 4 || (r == 1 && depth != 24)) {
+  // The reader answers 1 both for a 24-bit file it turned to grey and for a
+  // depth it does not read.
+  if (r == 3 || r == 4 || (r == 1 && b.depth != 24)) {
     con_print("Unknown image format.\n");
     return 2;
   }
-  // The pixels start at the header's data offset, as the reader takes it: one
-  // pointing into the header means the library's own layout.
-  uint64_t offset = (uint32_t)volp_le32(hdr + 10);
-  if (offset < 14 + (uint64_t)(uint32_t)volp_le32(hdr + 14))
-    offset = r == 1 ? (uint64_t)kBmpHeader : (uint64_t)kBmpPalette8;
-  uint64_t need = offset + (r == 1 ? 3 : 1) * pixels;
-  int shortfile = (uint64_t)qfilesize(path) < need;
+  int shortfile = b.stored < (int64_t)((uint64_t)(b.depth / 8) * pixels);
   if (shortfile) con_print("Picture data ends early.\n");
   volp_framemark((size_t)imgsize.w * (size_t)imgsize.h);
   volp_fitframe(frame, imgsize.w, imgsize.h);
