@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "qobos/con.h"
+
 constexpr int32_t kVolpFrameBytes = 4000;        // even rows of a multicolour bitmap
 constexpr int32_t kVolpFrameBuf = 1048576;       // decoded source picture, pixels
 constexpr int32_t kVolpBgBuf = 76800;            // background picture, pixels
@@ -22,6 +24,16 @@ constexpr uint16_t kVolpLoadAddr = 0x4000;
 
 constexpr int kVolpKindPcx = 1;
 constexpr int kVolpKindBmp = 2;
+
+// Option values of one run, read by volp_main and handed to the encoder.
+struct volpopts_rec {
+  int32_t w = 320, h = 200, cx = 160, cy = 100;  // target size and centre
+  int32_t fill = 0, begin = 0, dither = 1, maxi = 0, force = 0, style = 0;
+  int bad = 0;  // an option could not be taken (reported)
+  // Messages of the option reading, shown once the screen is set up (setting
+  // the mode clears it).
+  char notes[kConLineBuffer] = {};
+};
 
 // Options and target rectangle, set by volp_main and read by the encoder.
 struct volpstate_rec {
@@ -48,9 +60,7 @@ int volp_main(int argc, char** argv);
 // not be created or written; 3 no memory or a target rectangle outside the
 // 32-bit range; 4 written, but frames were skipped or ended early, or a gap
 // left later frames out. Every failure is reported.
-int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_t dither,
-                int32_t kind, const char* prefix, const char* outpath, int32_t begin, int32_t w,
-                int32_t h, int32_t cx, int32_t cy);
+int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const char* outpath);
 
 // Frame name of number n for the kind and name style into out (cap bytes).
 // 0 built; 1 name style not known; 2 longer than 255 characters.

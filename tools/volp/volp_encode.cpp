@@ -268,10 +268,8 @@ int32_t volp_codeframe(const uint8_t* prev, const uint8_t* cur, int32_t force, u
   return n;
 }
 
-int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_t dither,
-                int32_t kind, const char* prefix, const char* outpath, int32_t begin, int32_t w,
-                int32_t h, int32_t cx, int32_t cy) {
-  if (volp_setrect(w, h, cx, cy) != 0) {
+int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const char* outpath) {
+  if (volp_setrect(o.w, o.h, o.cx, o.cy) != 0) {
     con_print("Target rectangle out of range.\n");
     return 3;
   }
@@ -287,10 +285,10 @@ int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_
   }
   FILE* out = nullptr;
   if (result == 0) {
-    memset(frame, (uint8_t)fill, 65536);
-    memset(prev, (uint8_t)fill, 65536);
-    memset(cur, (uint8_t)fill, 65536);
-    memset(bitmap, (uint8_t)fill, 65536);
+    memset(frame, (uint8_t)o.fill, 65536);
+    memset(prev, (uint8_t)o.fill, 65536);
+    memset(cur, (uint8_t)o.fill, 65536);
+    memset(bitmap, (uint8_t)o.fill, 65536);
     volpstate.framedirty = 65536;
     out = dos_fopen(outpath, "wb");
     if (!out) {
@@ -300,12 +298,12 @@ int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_
   }
   if (out) {
     le_putw(kVolpLoadAddr, out);
-    fputc((uint8_t)fill, out);
+    fputc((uint8_t)o.fill, out);
     char name[kVolpMaxPath + 1];
     int damaged = 0;  // a frame was skipped or ended early, or frames follow a gap
-    int32_t n = begin;
+    int32_t n = o.begin;
     for (; n <= kVolpLastFrame; ++n) {
-      if (volp_framename(name, sizeof name, kind, style, prefix, n) != 0) {
+      if (volp_framename(name, sizeof name, kind, o.style, prefix, n) != 0) {
         con_print("Frame name longer than 255 characters, series ends.\n");
         break;
       }
@@ -316,9 +314,9 @@ int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_
       if (r != 0 && r != 4) continue;
       if (volpstate.twocols) img_threshold(frame, kVolpCanvasW, kVolpCanvasH);
       volp_zoomstep();
-      if (maxi) volp_maximize(frame);
-      volp_makeframe(frame, dither, bitmap, cur);
-      int32_t len = volp_codeframe(prev, cur, force, code);
+      if (o.maxi) volp_maximize(frame);
+      volp_makeframe(frame, o.dither, bitmap, cur);
+      int32_t len = volp_codeframe(prev, cur, o.force, code);
       if (fwrite(code, 1, (size_t)len, out) != (size_t)len) {
         con_printf("Cannot write output file %s.\n", outpath);
         result = 1;
@@ -328,8 +326,8 @@ int volp_encode(int32_t fill, int32_t style, int32_t force, int32_t maxi, int32_
     }
     // A gap in the numbering ends the series; say so when frames follow it.
     if (result == 0 && n <= kVolpLastFrame && n < INT32_MAX &&
-        volp_framename(name, sizeof name, kind, style, prefix, n + 1) == 0 && qexist(name)) {
-      volp_framename(name, sizeof name, kind, style, prefix, n);
+        volp_framename(name, sizeof name, kind, o.style, prefix, n + 1) == 0 && qexist(name)) {
+      volp_framename(name, sizeof name, kind, o.style, prefix, n);
       con_printf("%s is missing: the series ends before it.\n", name);
       damaged = 1;
     }

@@ -13,16 +13,6 @@
 #include "qobos/txt.h"
 #include "volp.h"
 
-// Option values of one run.
-struct volpopts_rec {
-  int32_t w = 320, h = 200, cx = 160, cy = 100;
-  int32_t fill = 0, begin = 0, dither = 1, maxi = 0, force = 0, style = 0;
-  int bad = 0;  // an option could not be taken (reported)
-  // Messages of the option reading, shown once the screen is set up (setting
-  // the mode clears it).
-  char notes[kConLineBuffer] = {};
-};
-
 static void volp_note(volpopts_rec* o, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 static void volp_note(volpopts_rec* o, const char* fmt, ...) {
   size_t used = strlen(o->notes);
@@ -161,8 +151,7 @@ int volp_main(int argc, char** argv) {
       if (qexist(name)) kind = kVolpKindBmp;
     }
     if (kind) {
-      status = volp_encode(o.fill, o.style, o.force, o.maxi, o.dither, kind, argv[1], argv[2],
-                           o.begin, o.w, o.h, o.cx, o.cy);
+      status = volp_encode(o, kind, argv[1], argv[2]);
     } else {
       con_print("Couldn't find any matching file.\n");
       status = 2;
