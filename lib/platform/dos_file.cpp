@@ -233,19 +233,20 @@ static ssize_t dos_cread(void* c, char* buf, size_t n) {
   return ferror(f) ? -1 : static_cast<ssize_t>(got);
 }
 
+// A cookie writer reports an error with 0, never a negative count: the stream
+// library takes -1 as bytes written and the caller's fwrite as a success.
 static ssize_t dos_cwrite(void* c, const char* buf, size_t n) {
   FILE* f = static_cast<dos_counted*>(c)->inner;
   if (dosst.limit >= 0) {
     long long room = dosst.limit - dosst.written;
     if (room <= 0) {
       errno = ENOSPC;
-      return -1;
+      return 0;
     }
     if (static_cast<long long>(n) > room) n = static_cast<size_t>(room);
   }
   size_t put = fwrite(buf, 1, n, f);
   dosst.written += static_cast<long long>(put);
-  if (put == 0 && n) return -1;
   return static_cast<ssize_t>(put);
 }
 

@@ -340,6 +340,9 @@ TEST_F(PcDos, TemporaryFileReplacesItsTarget) {
   f = dos_tmpfile("full.anm", tmp, sizeof tmp);
   ASSERT_NE(f, nullptr);
   EXPECT_LT(fwrite("abcd", 1, 4, f), 4u);
+  // Once the disk is full, a write says so: nothing written, the stream's error set.
+  EXPECT_EQ(fwrite("ef", 1, 2, f), 0u);
+  EXPECT_TRUE(ferror(f));
   fclose(f);
   pc_set_freespace(-1);
 }
