@@ -43,3 +43,29 @@ const char* cfg_getpath(const char* name);
 int cfg_findtriple(FILE* f, const char* a, const char* b, const char* c);
 int cfg_findpair(FILE* f, const char* a, const char* b);
 int cfg_findtoken(FILE* f, const char* word);
+
+// Writer. Every edit rewrites the file whole through a file of its own in the
+// same folder, so a failure leaves the old file as it was.
+// Inserts text before the byte at offset (offset = size appends) / removes
+// count bytes at offset (fewer at the end). 0 done; 1 the file is shorter than
+// offset, or it cannot be read or rewritten.
+int cfg_fileinsert(const char* path, long offset, const char* text);
+int cfg_filedelete(const char* path, long offset, long count);
+// Sets variable name (without its '=') of a group in the file at path, adding
+// the group or the variable when missing; an empty value removes the variable
+// with its line. A new group goes behind the "rem " that starts a generated
+// file, else before the first byte. Converter build: always c:\qobos.cfg, an
+// empty value is written as a lone blank and a missing group or variable is
+// added also for it. 0 done (also when there was nothing to do); 1 the file
+// cannot be opened; 2 refused (a file under 4 bytes for a new group, a name or
+// value that is not one word of at most 254 bytes) or the file cannot be rewritten.
+int cfg_write(const char* path, const char* group, const char* name, const char* value);
+// The converter build's form: c:\qobos.cfg.
+int cfg_write(const char* group, const char* name, const char* value);
+// cfg_write on the file cfg_locate finds; 1 when there is none.
+int cfg_set(const char* group, const char* name, const char* value);
+// The variable names of a group of c:/qobos.cfg, each without its '=', up to
+// the word "end." (not "end"). The first capacity of them go into names[] as
+// new 256-byte texts owned by the caller. Result: the number of names in the
+// group, which may be more than were stored; -1 when the group or the file is missing.
+int cfg_readsection(const char* group, char** names, int capacity);
