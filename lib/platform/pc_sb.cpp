@@ -95,8 +95,9 @@ static void pc_sb_wavheader(uint8_t h[44], uint32_t rate, uint32_t n) {
 // right after every batch, so an abrupt end leaves a readable file.
 static void pc_sb_wavput(const uint8_t* p, size_t n) {
   if (pcsb.wavpath.empty() || n == 0) return;
+  if (n > 0xFFFFFFFFu - 36u - pcsb.wavbytes) return;  // a WAV file ends at 4 GB
   if (!pcsb.wav) {
-    pcsb.wav = fopen(pcsb.wavpath.c_str(), "wb");
+    pcsb.wav = fopen(pcsb.wavpath.c_str(), "wbe");  // not inherited by started programs
     if (!pcsb.wav) {
       fprintf(stderr, "QOBOS_WAV: cannot write %s\n", pcsb.wavpath.c_str());
       pcsb.wavpath.clear();
