@@ -69,6 +69,7 @@ struct hostterm_rec {
   int ttyfd = -1;            // the terminal, where the screen is drawn
   // What the last drawing covered; a change of it clears the terminal first.
   int termrows = 0, termcols = 0, drawntext = -1;
+  int usedrows = 1;          // terminal rows the last drawing used
   int viewtop = 0, viewleft = 0;  // first screen row and column shown (small terminals)
   bool clearnext = true;
   // Terminal modes switched on, and the sequences that put all back, ready for
@@ -97,6 +98,7 @@ struct hostterm_rec {
   // Ctrl+C or an end signal: the Shift+Shift+Delete keys went in at this time.
   bool endpushed = false;
   uint64_t endsince = 0;
+  bool exiting = false;      // the exit handlers are running
   // Text printed in a graphics mode, the last lines.
   char gfx[kGfxLines][kGfxLineSize] = {};
   int gfxnext = 0;           // the line being written
@@ -297,6 +299,7 @@ static void ht_draw(bool lastgfx = false) {
   out_str(&o, "\x1b[?25l");
   int used = text ? ht_draw_text(&o, termrows, termcols) : ht_draw_gfx(&o, termrows, termcols, !lastgfx);
   ht_write(o.buf, o.len);
+  ht.usedrows = used;
   ht_prepare_off(used);
   ht.drawn = true;
   ht.gfxdirty = false;
@@ -587,7 +590,7 @@ static void ht_mouse_sync() {
   } else {
     ht_writes("\x1b[?1006l\x1b[?1003l\x1b[?1000l");
   }
-  ht_prepare_off(ht.termrows);
+  ht_prepare_off(ht.usedrows);
 }
 
 // One report as packets of a two-button serial mouse: a cell is 8 pixels
@@ -660,7 +663,7 @@ static bool ht_event(const htev& k) {
       if (!ht.kitty && ht.raw) {
         ht_writes("\x1b[>15u");
         ht.kitty = true;
-        ht_prepare_off(ht.termrows);
+        ht_prepare_off(ht.usedrows);
       }
       return false;
     case kHtBreak:
@@ -695,6 +698,8 @@ static bool ht_feed() {
   return false;
 }
 
+static void ht_markexiting() { ht.exiting = true; }
+
 // Ctrl+C stands in for Shift+Shift+Delete, which no terminal can send: the
 // three keys go down and the hot-key task takes the emergency exit. Without
 // the keyboard driver (starting, ending) the keys cannot go in: the program
@@ -705,12 +710,15 @@ static void ht_endserve() {
   if (!ht.endpushed && pc_kbd_hooked()) {
     ht.endpushed = true;
     ht.endsince = ht_now();
+    // Runs first at the exit, so the fallback below never calls exit again from inside it.
+    std::atexit(ht_markexiting);
     ht_hold_end();
     pc_kbc_push(0x2A);
     pc_kbc_push(0x36);
     pc_kbc_push(0x53);
-  } else if (ht.endpushed && ht_now() - ht.endsince > kEndWaitNs) {
+  } else if (ht.endpushed && !ht.exiting && ht_now() - ht.endsince > kEndWaitNs) {
     // No timer took it: the exit handlers still run the shutdown.
+    ht.exiting = true;
     std::exit(128 + ht_endsig);
   }
 }
