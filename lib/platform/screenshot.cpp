@@ -21,7 +21,7 @@ struct shotrec {
   int next = 1;
   bool armed = true;  // the next key-wait pass starts a new wait
   bool atexit = false;
-  bool full = false;  // numbers used up, said once
+  bool warned = false;  // a failure is said once a run
 };
 static shotrec shot;
 
@@ -34,7 +34,7 @@ static std::string shot_path(int n, const char* ext) {
 }
 
 // Creates DIR/screen-NNNN.ext exclusively, taking the next number that neither kind uses.
-static FILE* shot_create(const char* ext, int* number) {
+static FILE* shot_create(const char* ext, int* number, std::string* made) {
   while (shot.next <= kShotMaxNumber) {
     int n = shot.next++;
     std::string path = shot_path(n, ext);
@@ -42,16 +42,21 @@ static FILE* shot_create(const char* ext, int* number) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {
-      fprintf(stderr, "screenshot: cannot create %s: %s\n", path.c_str(), strerror(errno));
+      if (!shot.warned) fprintf(stderr, "screenshot: cannot create %s: %s\n", path.c_str(), strerror(errno));
+      shot.warned = true;
       return nullptr;
     }
     FILE* f = fdopen(fd, "wb");
-    if (!f) close(fd);
+    if (!f) {
+      close(fd);
+      unlink(path.c_str());
+    }
     *number = n;
+    *made = path;
     return f;
   }
-  if (!shot.full) fprintf(stderr, "screenshot: %s holds screen-%04d already; no more screenshots\n", shot.dir.c_str(), kShotMaxNumber);
-  shot.full = true;
+  if (!shot.warned) fprintf(stderr, "screenshot: %s holds screen-%04d already; no more screenshots\n", shot.dir.c_str(), kShotMaxNumber);
+  shot.warned = true;
   return nullptr;
 }
 
@@ -92,12 +97,15 @@ int pc_screenshot_take() {
   if (shot.dir.empty()) return 0;
   bool text = pc_video_current().text != 0;
   int number = 0;
-  FILE* f = shot_create(text ? "txt" : "png", &number);
+  std::string path;
+  FILE* f = shot_create(text ? "txt" : "png", &number, &path);
   if (!f) return -1;
   int rc = text ? shot_text(f) : shot_png(f);
   if (fclose(f) != 0) rc = -1;
   if (rc != 0) {
-    fprintf(stderr, "screenshot: writing screen-%04d failed\n", number);
+    unlink(path.c_str());  // ours, and not a whole picture
+    if (!shot.warned) fprintf(stderr, "screenshot: writing screen-%04d failed\n", number);
+    shot.warned = true;
     return -1;
   }
   return number;
