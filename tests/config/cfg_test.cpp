@@ -19,15 +19,7 @@ class CfgTest : public QobTest {
   }
   // Writes bytes to a DOS path through the platform's mapping.
   static void put(const char* dospath, const std::string& bytes) { dosfile_put(dospath, bytes); }
-  static std::string msb() {
-    FILE* f = dos_fopen("c:/qobos.msb", "rb");
-    std::string s;
-    if (!f) return s;
-    int c;
-    while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
-    fclose(f);
-    return s;
-  }
+  std::string msb() { return msb_read(root); }
 };
 
 struct LookupCase {

@@ -16,11 +16,7 @@ namespace {
 
 class ConTest : public QobTest {
  protected:
-  std::string msb() {
-    std::string s;
-    file_read(at("c/qobos.msb"), s);
-    return s;
-  }
+  std::string msb() { return msb_read(root); }
 };
 
 TEST_F(ConTest, TextModeWritesNewlineAsNewlineReturn) {

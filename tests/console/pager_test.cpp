@@ -33,11 +33,7 @@ class PagerTest : public QobTest {
     for (int i = from; i <= to; i++) s += "line " + std::to_string(i) + "\r\n";
     return s;
   }
-  std::string msb() {
-    std::string s;
-    file_read(at("c/qobos.msb"), s);
-    return s;
-  }
+  std::string msb() { return msb_read(root); }
 };
 
 TEST_F(PagerTest, Type20PagesTwentyLinesAtATime) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pcxfiles.h"
 #include "progrun.h"
 
 namespace {
@@ -123,57 +124,14 @@ Bytes pic_literal(int w = 320, int h = 200) {
   return p;
 }
 
-void put16(Bytes& b, size_t at, int v) {
-  b[at] = static_cast<char>(v & 255);
-  b[at + 1] = static_cast<char>((v >> 8) & 255);
-}
-
-Bytes pcx_header(int w, int h) {
-  Bytes f(128, '\0');
-  f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;
-  put16(f, 8, w - 1);
-  put16(f, 10, h - 1);
-  put16(f, 12, 72);
-  put16(f, 14, 72);
-  f[65] = 1;
-  put16(f, 66, w);
-  put16(f, 68, 1);
-  return f;
-}
-
 // A 256-colour PCX: 128-byte header, run-length codes row by row, 0x0C, grey palette.
-Bytes pcx_encode(int w, int h, const Bytes& px) {
-  Bytes f = pcx_header(w, h);
-  for (int y = 0; y < h; y++) {
-    const char* row = px.data() + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w;) {
-      int n = 1;
-      while (x + n < w && n < 63 && row[x + n] == row[x]) n++;
-      if (n > 1 || (static_cast<uint8_t>(row[x]) & 0xC0) == 0xC0) f += static_cast<char>(0xC0 | n);
-      f += row[x];
-      x += n;
-    }
-  }
-  f += '\x0c';
-  for (int i = 0; i < 256; i++) f += Bytes(3, static_cast<char>(i));
-  return f;
-}
+Bytes pcx_encode(int w, int h, const Bytes& px) { return pcx_grey(w, h, reinterpret_cast<const uint8_t*>(px.data())); }
 
 // What the PCX decoder of the converter build leaves in its 64 KB buffer: every
 // code after the header decoded, the palette section too, until the buffer is full.
 Bytes pcx_all(const Bytes& f) {
-  Bytes out(65536, '\0');
-  size_t i = 128, o = 0;
-  while (i < f.size() && o < out.size()) {
-    uint8_t c = at(f, i++);
-    if ((c & 0xC0) != 0xC0) {
-      out[o++] = static_cast<char>(c);
-      continue;
-    }
-    if (i >= f.size()) break;
-    char v = f[i++];
-    for (int n = c & 0x3F; n > 0 && o < out.size(); n--) out[o++] = v;
-  }
+  Bytes out = pcx_decode(f.size() > 128 ? f.substr(128) : Bytes(), 65536);
+  out.resize(65536, '\0');
   return out;
 }
 

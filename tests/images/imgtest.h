@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pcxfiles.h"
 #include "progrun.h"
 
 using bytes = std::vector<uint8_t>;
@@ -59,41 +60,18 @@ inline bool ppm_read(const std::string& path, ppm* out) {
   return true;
 }
 
-// A PCX file: 128-byte header with xmax, ymax, one plane and the line length,
-// then the given codes.
+// A PCX file: the header, then the given codes.
 inline bytes pcx_make(int w, int h, const bytes& codes, int bpl = -1) {
-  bytes f(128, 0);
-  f[0] = 10;
-  f[1] = 5;
-  f[2] = 1;
-  f[3] = 8;
-  f[8] = uint8_t((w - 1) & 0xFF);
-  f[9] = uint8_t((w - 1) >> 8);
-  f[10] = uint8_t((h - 1) & 0xFF);
-  f[11] = uint8_t((h - 1) >> 8);
-  f[65] = 1;
-  if (bpl < 0) bpl = w;
-  f[66] = uint8_t(bpl & 0xFF);
-  f[67] = uint8_t(bpl >> 8);
-  for (uint8_t c : codes) f.push_back(c);
+  std::string head = pcx_header(w, h, bpl);
+  bytes f(head.begin(), head.end());
+  f.insert(f.end(), codes.begin(), codes.end());
   return f;
 }
 
-// Run-length codes of the bytes: runs of two or more, and values of 0xC0 and over, as pairs.
+// Run-length codes of the bytes (pcx_codes).
 inline bytes pcx_encode(const bytes& px) {
-  bytes out;
-  for (size_t i = 0; i < px.size();) {
-    size_t n = 1;
-    while (i + n < px.size() && px[i + n] == px[i] && n < 63) n++;
-    if (n > 1 || px[i] >= 0xC0) {
-      out.push_back(uint8_t(0xC0 | n));
-      out.push_back(px[i]);
-    } else {
-      out.push_back(px[i]);
-    }
-    i += n;
-  }
-  return out;
+  std::string c = pcx_codes(px.data(), px.size());
+  return bytes(c.begin(), c.end());
 }
 
 inline void put32(bytes& b, size_t at, uint32_t v) {

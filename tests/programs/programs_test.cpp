@@ -74,7 +74,7 @@ class ProgramsTest : public ::testing::Test {
     file_read(root + "/" + rel, s);
     return s;
   }
-  std::string msb() { return slurp("c/qobos.msb"); }
+  std::string msb() { return msb_read(root); }
   // The shutdown record of a run: the last one, and the only one that has the shutdown lines.
   void expect_one_shutdown_record(const std::string& tag) {
     std::vector<Record> recs;

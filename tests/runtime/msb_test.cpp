@@ -19,11 +19,7 @@ class MsbTest : public QobTest {
     pc_clock_manual(true);
     mkdir(at("c").c_str(), 0755);
   }
-  std::string msb() {
-    std::string s;
-    file_read(at("c/qobos.msb"), s);
-    return s;
-  }
+  std::string msb() { return msb_read(root); }
 };
 
 TEST_F(MsbTest, RecordFormatStandard) {

@@ -106,6 +106,12 @@ bool file_read(const std::string& path, std::string& bytes) {
   return true;
 }
 
+std::string msb_read(const std::string& root) {
+  std::string s;
+  file_read(root + "/c/qobos.msb", s);
+  return s;
+}
+
 bool file_write(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary);
   if (!f) return false;

@@ -23,3 +23,5 @@ void tmpdir_remove(const std::string& dir);
 // Whole-file helpers for comparing outputs.
 bool file_read(const std::string& path, std::string& bytes);
 bool file_write(const std::string& path, const std::string& bytes);
+// The message file c:/qobos.msb under a QOBOS_ROOT folder; empty when there is none.
+std::string msb_read(const std::string& root);

@@ -77,11 +77,7 @@ class TermdemoPty : public ::testing::Test {
     struct termios t;
     return tcgetattr(p.master, &t) == 0 && (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
   }
-  std::string msb() {
-    std::string s;
-    file_read(dir + "/c/qobos.msb", s);
-    return s;
-  }
+  std::string msb() { return msb_read(dir); }
   std::string dir;
   ptyproc p;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pcxfiles.h"
 #include "progrun.h"
 #include "volpmodel.h"
 
@@ -343,16 +344,8 @@ TEST_F(VolpProgTest, BadFramesInASeries) {
   greypic part = shapes(2);
   std::string data = cut.substr(128, 400);
   greypic shown = grey_flat(320, 200, 0);
-  size_t i = 0;
-  for (size_t k = 0; k < data.size() && i < shown.px.size(); ++k) {
-    uint8_t b = (uint8_t)data[k];
-    if ((b & 0xC0) == 0xC0 && k + 1 < data.size()) {
-      for (int n = 0; n < (b & 0x3F) && i < shown.px.size(); ++n) shown.px[i++] = (uint8_t)data[k + 1];
-      ++k;
-    } else if ((b & 0xC0) != 0xC0) {
-      shown.px[i++] = b;
-    }
-  }
+  std::string decoded = pcx_decode(data, shown.px.size());
+  std::copy(decoded.begin(), decoded.end(), shown.px.begin());
   std::vector<vbytes> expect = {model_of(shapes(0), true), model_of(shown, true),
                                 model_of(gradient(160, 100, 3), true), model_of(shapes(1), true)};
   std::string file = out("out.anm");

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "pcxfiles.h"
+
 greypic grey_flat(int w, int h, uint8_t v) {
   greypic p;
   p.w = w;
@@ -20,33 +22,7 @@ static void put32(std::string& s, size_t at, uint32_t v) {
   put16(s, at + 2, v >> 16);
 }
 
-std::string pcx_make(const greypic& p) {
-  std::string s(128, '\0');
-  s[0] = 0x0A;
-  s[1] = 5;
-  s[2] = 1;
-  s[3] = 8;
-  put16(s, 8, (uint32_t)(p.w - 1));
-  put16(s, 10, (uint32_t)(p.h - 1));
-  put16(s, 12, 72);
-  put16(s, 14, 72);
-  s[65] = 1;
-  put16(s, 66, (uint32_t)p.w);
-  put16(s, 68, 1);
-  for (int y = 0; y < p.h; ++y) {
-    const uint8_t* row = &p.px[(size_t)y * p.w];
-    for (int x = 0; x < p.w;) {
-      int n = 1;
-      while (x + n < p.w && n < 63 && row[x + n] == row[x]) ++n;
-      if (n > 1 || row[x] >= 0xC0) s += (char)(0xC0 | n);
-      s += (char)row[x];
-      x += n;
-    }
-  }
-  s += (char)0x0C;
-  for (int i = 0; i < 256; ++i) s += std::string(3, (char)i);
-  return s;
-}
+std::string pcx_make(const greypic& p) { return pcx_grey(p.w, p.h, p.px.data()); }
 
 static std::string bmp_head(const greypic& p, int bits, uint32_t offset, uint32_t datasize) {
   std::string s(54, '\0');
