@@ -152,14 +152,6 @@ TEST_F(CfgTest, ConverterBuildFallsBackToTheCurrentFolder) {
   EXPECT_EQ(msb().find("Fatal error"), std::string::npos);
 }
 
-// A stream holding bytes, for the scanners.
-FILE* stream_of(const std::string& bytes) {
-  FILE* f = tmpfile();
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  rewind(f);
-  return f;
-}
-
 TEST(CfgScan, PairTripleToken) {
   struct {
     const char* text;

@@ -18,7 +18,7 @@ std::string bytes_of(FILE* f) {
 }
 
 TEST(Le, WordsOnStreams) {
-  FILE* f = tmpfile();
+  FILE* f = stream_of("");
   le_putw(0xAB1234, f);   // bits above 16 are ignored
   le_putl(-2, f);
   le_putl(0x01020304, f);

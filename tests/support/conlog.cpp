@@ -3,10 +3,11 @@
 
 #include <cstdio>
 
+#include "dosfiles.h"
 #include "qobos.h"
 
 void conlog_start() {
-  sysflags.logtofile = tmpfile();
+  sysflags.logtofile = stream_of("");
   sysflags.logto = sysflags.logtofile ? 255 : 0;
 }
 

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <vector>
 
 #include "platform.h"
+#include "progrun.h"
 
 void dosfile_put(const char* dospath, const std::string& bytes) {
   FILE* f = dos_fopen(dospath, "wb");
@@ -25,7 +29,16 @@ std::string dosfile_get(const char* dospath) {
 }
 
 FILE* stream_of(const std::string& bytes) {
-  FILE* f = tmpfile();
+  std::string name = tmp_folder() + "/qobstream.XXXXXX";
+  std::vector<char> buf(name.c_str(), name.c_str() + name.size() + 1);
+  int fd = mkstemp(buf.data());
+  if (fd < 0) return nullptr;
+  unlink(buf.data());
+  FILE* f = fdopen(fd, "w+b");
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
   fwrite(bytes.data(), 1, bytes.size(), f);
   rewind(f);
   return f;

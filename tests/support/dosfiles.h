@@ -8,5 +8,6 @@ void dosfile_put(const char* dospath, const std::string& bytes);
 // A DOS path's bytes, or "<missing>" when it cannot be opened.
 std::string dosfile_get(const char* dospath);
 
-// A temporary stream holding bytes, positioned at its start.
+// A temporary stream (in tmp_folder) holding bytes, positioned at its start;
+// nullptr when it cannot be made.
 FILE* stream_of(const std::string& bytes);

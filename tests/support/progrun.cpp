@@ -14,6 +14,17 @@
 
 extern char** environ;
 
+std::string tmp_folder() {
+  const char* t = getenv("TMPDIR");
+  return t && *t ? t : "/tmp";
+}
+
+// A name in the temporary folder ending in XXXXXX, for mkstemp and mkdtemp.
+static std::vector<char> tmp_template(const char* stem) {
+  std::string s = tmp_folder() + "/" + stem + ".XXXXXX";
+  return std::vector<char>(s.c_str(), s.c_str() + s.size() + 1);
+}
+
 static std::string slurp_fd(int fd) {
   std::string s;
   char buf[4096];
@@ -30,15 +41,14 @@ progresult prog_run(const std::string& program, const std::vector<std::string>& 
                     const std::string& cwd, const std::string& root, const std::string* input,
                     const std::vector<std::string>& env) {
   progresult r;
-  char outname[] = "/tmp/qobout.XXXXXX";
-  char errname[] = "/tmp/qoberr.XXXXXX";
-  char inname[] = "/tmp/qobin.XXXXXX";
-  int outfd = mkstemp(outname), errfd = mkstemp(errname), infd = -1;
-  unlink(outname);
-  unlink(errname);
+  std::vector<char> outname = tmp_template("qobout"), errname = tmp_template("qoberr");
+  std::vector<char> inname = tmp_template("qobin");
+  int outfd = mkstemp(outname.data()), errfd = mkstemp(errname.data()), infd = -1;
+  unlink(outname.data());
+  unlink(errname.data());
   if (input) {
-    infd = mkstemp(inname);
-    unlink(inname);
+    infd = mkstemp(inname.data());
+    unlink(inname.data());
     if (write(infd, input->data(), input->size()) != static_cast<ssize_t>(input->size())) return r;
     lseek(infd, 0, SEEK_SET);
   }
@@ -87,8 +97,8 @@ progresult prog_run(const std::string& program, const std::vector<std::string>& 
 }
 
 std::string tmpdir_make() {
-  char name[] = "/tmp/qobtest.XXXXXX";
-  const char* d = mkdtemp(name);
+  std::vector<char> name = tmp_template("qobtest");
+  const char* d = mkdtemp(name.data());
   return d ? std::string(d) : std::string();
 }
 

@@ -16,7 +16,9 @@ progresult prog_run(const std::string& program, const std::vector<std::string>& 
                     const std::string* input = nullptr,
                     const std::vector<std::string>& env = {});
 
-// A fresh temporary folder, removed by tmpdir_remove.
+// The folder for temporary files: $TMPDIR when set, else /tmp.
+std::string tmp_folder();
+// A fresh temporary folder in it, removed by tmpdir_remove.
 std::string tmpdir_make();
 void tmpdir_remove(const std::string& dir);
 
