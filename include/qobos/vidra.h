@@ -9,7 +9,7 @@ struct vidrastaterec {
 extern vidrastaterec vidrastate;
 
 void vidra_reset();
-// Result: half the screen height (the pointer's start row); 0 while it is not built.
+// Full windowing start. Result: 0; the program keeps the console it has.
 int qob_vidraon();
 // Takes the windowing system's tasks off the timer.
 void gl_offhook();

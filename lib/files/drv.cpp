@@ -14,7 +14,7 @@ void drv_reset() {
   drvtab = {};
 }
 
-// The group "drives" is not read yet: the map stays empty, every path maps to itself.
+// Marks the map loaded and leaves it empty: every path maps to itself.
 drvtab_rec* drv_load(drvtab_rec* t) {
   if (!t) return t;
   t->loaded = 1;

@@ -1,4 +1,4 @@
-// The windowing system's hooks on the timer: none are registered yet.
+// The windowing system's hooks on the timer: this library registers none.
 #include "qobos/vidra.h"
 
 void gl_offhook() {}

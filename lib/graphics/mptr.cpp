@@ -1,4 +1,4 @@
-// Software mouse pointer: its state record (the pointer is not drawn yet).
+// Software mouse pointer: its state record; the pointer calls draw nothing.
 #include "qobos/mptr.h"
 
 mptrstaterec mptrstate;

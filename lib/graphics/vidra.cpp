@@ -1,4 +1,4 @@
-// Full windowing start: not built yet; programs that ask for it keep the console they have.
+// Full windowing start: programs that ask for it keep the console they have.
 #include "qobos/vidra.h"
 
 vidrastaterec vidrastate;

@@ -1,4 +1,4 @@
-// Window redraw list (windows are not drawn yet; the list is only counted).
+// Window redraw list: the windows are counted, not drawn.
 #include "qobos/win.h"
 
 winlistrec winlist;

@@ -540,53 +540,56 @@ std::vector<MsgCase> msgcases() {
   };
 }
 
-TEST_F(ConvTest, MessagesInOrder) {
-  int n = 0;
-  for (const MsgCase& c : msgcases()) {
-    SCOPED_TRACE(std::string(c.prog) + " case " + std::to_string(n++));
-    fs::remove_all(dir + "/w");
-    fs::create_directories(dir + "/w");
-    bool ilace = std::string(c.prog) == CONV_ILACECONV;
-    std::string out = ilace ? "pic.64b" : "pic.bmp";
-    if (c.setup & kRaw) put("pic.raw", pic_ramp());
-    if (c.setup & kWide) put("pic.raw", pic_random(128000, 2));
-    if (c.setup & kBig) put("pic.raw", pic_flat(1, 64001));
-    if (c.setup & kRawDir) fs::create_directories(path("pic.raw"));
-    // Reading a process's memory at address 0 fails with an I/O error.
-    if (c.setup & kRawBad) fs::create_symlink("/proc/self/mem", path("pic.raw"));
-    if (c.setup & kOut) put(out, "old");
-    if (c.setup & kLink) fs::create_symlink(dir + "/nowhere/target", path(out));
-    progresult r = run(c.prog, c.args);
-    bool exitline = false;
-    EXPECT_EQ(body(r.out, &exitline), c.msgs);
-    EXPECT_EQ(r.status, c.status);
-    if (!c.exitline) {
-      EXPECT_FALSE(exitline);
-    }
-    // Banner first.
-    std::string first = ilace ? "*** RAW8 to interlaced hires graphic mode (VIC) ***\n"
-                              : std::string("*** ") +
-                                    (std::string(c.prog) == CONV_HRCONV ? "raw to hires converter"
-                                                                        : "raw to multi color converter") +
-                                    " ***\n(Version 1.00)";
-    EXPECT_EQ(r.out.compare(0, first.size(), first), 0) << r.out;
-    // Whatever stopped the run, a file that was there is left as it was, and a
-    // failed run leaves no output of its own.
-    if (c.setup & kOut) {
-      EXPECT_EQ(get(out), "old");
-    }
-    if (c.setup & kLink) {
-      EXPECT_TRUE(fs::is_symlink(path(out)));
-    }
-    if (c.status != 0) {
-      for (const char* o : {"pic.bmp", "pic.64a", "pic.64b"}) {
-        if (!((c.setup & (kOut | kLink)) && out == o)) {
-          EXPECT_FALSE(has(o)) << o;
-        }
+// Each case in a fresh folder and root of its own, so the cases run side by side.
+class ConvMessages : public ConvTest, public ::testing::WithParamInterface<MsgCase> {};
+
+TEST_P(ConvMessages, MessagesInOrder) {
+  const MsgCase& c = GetParam();
+  bool ilace = std::string(c.prog) == CONV_ILACECONV;
+  std::string out = ilace ? "pic.64b" : "pic.bmp";
+  if (c.setup & kRaw) put("pic.raw", pic_ramp());
+  if (c.setup & kWide) put("pic.raw", pic_random(128000, 2));
+  if (c.setup & kBig) put("pic.raw", pic_flat(1, 64001));
+  if (c.setup & kRawDir) fs::create_directories(path("pic.raw"));
+  // Reading a process's memory at address 0 fails with an I/O error.
+  if (c.setup & kRawBad) fs::create_symlink("/proc/self/mem", path("pic.raw"));
+  if (c.setup & kOut) put(out, "old");
+  if (c.setup & kLink) fs::create_symlink(dir + "/nowhere/target", path(out));
+  progresult r = run(c.prog, c.args);
+  bool exitline = false;
+  EXPECT_EQ(body(r.out, &exitline), c.msgs);
+  EXPECT_EQ(r.status, c.status);
+  if (!c.exitline) {
+    EXPECT_FALSE(exitline);
+  }
+  // Banner first.
+  std::string first = ilace ? "*** RAW8 to interlaced hires graphic mode (VIC) ***\n"
+                            : std::string("*** ") +
+                                  (std::string(c.prog) == CONV_HRCONV ? "raw to hires converter"
+                                                                      : "raw to multi color converter") +
+                                  " ***\n(Version 1.00)";
+  EXPECT_EQ(r.out.compare(0, first.size(), first), 0) << r.out;
+  // Whatever stopped the run, a file that was there is left as it was, and a
+  // failed run leaves no output of its own.
+  if (c.setup & kOut) {
+    EXPECT_EQ(get(out), "old");
+  }
+  if (c.setup & kLink) {
+    EXPECT_TRUE(fs::is_symlink(path(out)));
+  }
+  if (c.status != 0) {
+    for (const char* o : {"pic.bmp", "pic.64a", "pic.64b"}) {
+      if (!((c.setup & (kOut | kLink)) && out == o)) {
+        EXPECT_FALSE(has(o)) << o;
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ConvTest, ConvMessages, ::testing::ValuesIn(msgcases()),
+                         [](const ::testing::TestParamInfo<MsgCase>& i) {
+                           return fs::path(i.param.prog).filename().string() + "_" + std::to_string(i.index);
+                         });
 
 TEST_F(ConvTest, NamesWithFoldersAndDots) {
   fs::create_directories(path("my.pics"));

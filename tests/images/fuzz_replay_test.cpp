@@ -9,6 +9,7 @@
 #include "../../fuzz/bmp_fuzz.h"
 #include "../../fuzz/pcx_fuzz.h"
 #include "imgtest.h"
+#include "qobos/bmp.h"
 #include "qobos/pcx.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(FuzzReplay, PcxFixtures) {
 }
 
 TEST(FuzzReplay, BmpFixtures) {
-  pcx_reset();
+  bmp_reset();
   replay("bmp", bmp_fuzz_one);
 }
 

@@ -9,6 +9,31 @@ namespace {
 
 class PcPort : public QobTest {};
 
+// One real-mode interrupt call of a register script: what runs before it, the
+// registers in, and the bits of eax, ebx, ecx, edx (mask) that must come out as want.
+struct RegCall {
+  const char* what;
+  void (*before)();
+  int intno;
+  uint32_t eax, ebx, ecx, edx;
+  uint32_t mask[4];
+  uint32_t want[4];
+};
+
+void run_calls(const std::vector<RegCall>& calls) {
+  for (const auto& c : calls) {
+    if (c.before) c.before();
+    pc_regs r = {};
+    r.eax = c.eax;
+    r.ebx = c.ebx;
+    r.ecx = c.ecx;
+    r.edx = c.edx;
+    EXPECT_EQ(dpmi_realint(c.intno, &r), 0) << c.what;
+    const uint32_t got[4] = {r.eax, r.ebx, r.ecx, r.edx};
+    for (int k = 0; k < 4; k++) EXPECT_EQ(got[k] & c.mask[k], c.want[k]) << c.what << ", register " << "abcd"[k];
+  }
+}
+
 TEST_F(PcPort, TimerDivisorLoadsLowThenHigh) {
   struct {
     uint16_t divisor;
@@ -111,37 +136,16 @@ TEST_F(PcPort, BiosVideoModesAndCursor) {
     EXPECT_EQ(v.cols, c.cols);
     EXPECT_EQ(v.rows, c.rows);
   }
-  r = {};
-  r.eax = 0x4F02;
-  r.ebx = 0x1FF;
-  dpmi_realint(0x10, &r);
-  EXPECT_EQ(r.eax & 0xFFFF, 0x014Fu);
+  run_calls({
+      {"VESA mode 1FFh is refused", nullptr, 0x10, 0x4F02, 0x01FF, 0, 0, {0xFFFF, 0, 0, 0}, {0x014F, 0, 0, 0}},
+      {"cursor set on page 1", nullptr, 0x10, 0x0200, 0x0100, 0, 0x0A05, {}, {}},
+      {"cursor read on page 1", nullptr, 0x10, 0x0300, 0x0100, 0, 0, {0, 0, 0, 0xFFFF}, {0, 0, 0, 0x0A05}},
+      {"page 1 shown", nullptr, 0x10, 0x0501, 0, 0, 0, {}, {}},
+      {"mode 3, 80 columns, page 1", nullptr, 0x10, 0x0F00, 0, 0, 0, {0xFFFF, 0xFF00, 0, 0}, {0x5003, 0x0100, 0, 0}},
+      {"display start at line 480", nullptr, 0x10, 0x4F07, 0x0080, 0, 480, {}, {}},
+  });
   EXPECT_EQ(pc_video_current().mode, 3);
-  r = {};
-  r.eax = 0x0200;
-  r.ebx = 0x0100;  // page 1
-  r.edx = 0x0A05;
-  dpmi_realint(0x10, &r);
-  r = {};
-  r.eax = 0x0300;
-  r.ebx = 0x0100;
-  dpmi_realint(0x10, &r);
-  EXPECT_EQ(r.edx & 0xFFFF, 0x0A05u);
-  r = {};
-  r.eax = 0x0501;
-  dpmi_realint(0x10, &r);
   EXPECT_EQ(pc_bios_page(), 1);
-  r = {};
-  r.eax = 0x0F00;
-  dpmi_realint(0x10, &r);
-  EXPECT_EQ(r.eax & 0xFFFF, 0x5003u);
-  EXPECT_EQ((r.ebx >> 8) & 0xFF, 1u);
-  r = {};
-  r.eax = 0x4F07;
-  r.ebx = 0x0080;
-  r.ecx = 0;
-  r.edx = 480;
-  dpmi_realint(0x10, &r);
   int x, y;
   pc_display_start(&x, &y);
   EXPECT_EQ(y, 480);
@@ -149,39 +153,18 @@ TEST_F(PcPort, BiosVideoModesAndCursor) {
 
 TEST_F(PcPort, ClockWindowsAndMouseAnswers) {
   pc_set_biosticks(0x12345);
-  pc_regs r;
-  r.eax = 0x0000;
-  dpmi_realint(0x1A, &r);
-  EXPECT_EQ(((r.ecx & 0xFFFF) << 16) | (r.edx & 0xFFFF), 0x12345u);
-  pc_tick();  // the BIOS timer handler counts
-  r = {};
-  dpmi_realint(0x1A, &r);
-  EXPECT_EQ(r.edx & 0xFFFF, 0x2346u);
-  pc_set_rtc(2026, 12, 26, 23, 59, 7);
-  r = {};
-  r.eax = 0x0200;
-  dpmi_realint(0x1A, &r);
-  EXPECT_EQ(r.ecx & 0xFFFF, 0x2359u);
-  EXPECT_EQ((r.edx >> 8) & 0xFF, 0x07u);
-  r = {};
-  r.eax = 0x0400;
-  dpmi_realint(0x1A, &r);
-  EXPECT_EQ(r.ecx & 0xFFFF, 0x2026u);
-  EXPECT_EQ(r.edx & 0xFFFF, 0x1226u);
-  r = {};
-  r.eax = 0x1600;
-  dpmi_realint(0x2F, &r);
-  EXPECT_EQ(r.eax & 0xFF, 0u);
-  pc_set_windows(3);
-  r.eax = 0x1600;
-  dpmi_realint(0x2F, &r);
-  EXPECT_EQ(r.eax & 0xFF, 3u);
-  r = {};
-  r.eax = 0x0003;
-  r.ebx = 0x1234;
-  EXPECT_EQ(dpmi_realint(0x33, &r), 0);
-  EXPECT_EQ(r.eax, 0x0003u);  // no driver: the block stays as it was
-  EXPECT_EQ(r.ebx, 0x1234u);
+  run_calls({
+      {"tick count", nullptr, 0x1A, 0x0000, 0, 0, 0, {0, 0, 0xFFFF, 0xFFFF}, {0, 0, 0x0001, 0x2345}},
+      {"the BIOS timer handler counts", [] { pc_tick(); }, 0x1A, 0x0000, 0, 0, 0, {0, 0, 0, 0xFFFF}, {0, 0, 0, 0x2346}},
+      {"clock time", [] { pc_set_rtc(2026, 12, 26, 23, 59, 7); }, 0x1A, 0x0200, 0, 0, 0, {0, 0, 0xFFFF, 0xFF00},
+       {0, 0, 0x2359, 0x0700}},
+      {"clock date", nullptr, 0x1A, 0x0400, 0, 0, 0, {0, 0, 0xFFFF, 0xFFFF}, {0, 0, 0x2026, 0x1226}},
+      {"no Windows", nullptr, 0x2F, 0x1600, 0, 0, 0, {0xFF, 0, 0, 0}, {0, 0, 0, 0}},
+      {"Windows 3", [] { pc_set_windows(3); }, 0x2F, 0x1600, 0, 0, 0, {0xFF, 0, 0, 0}, {3, 0, 0, 0}},
+      {"no mouse driver: the block stays as it was", nullptr, 0x33, 0x0003, 0x1234, 0, 0,
+       {0xFFFFFFFF, 0xFFFFFFFF, 0, 0}, {0x0003, 0x1234, 0, 0}},
+  });
+  pc_regs r = {};
   EXPECT_EQ(dpmi_realint(0x21, &r), -1);
 }
 

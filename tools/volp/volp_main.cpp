@@ -28,7 +28,7 @@ static int volp_readnum(const char* s, int base, int32_t* value) {
   char* end = nullptr;
   unsigned long v = strtoul(s, &end, base);
   if (end == s) return 0;
-  // Modulo 2^32, as the DOS program's 32-bit "%u" stored it.
+  // An option value is a 32-bit word: larger numbers wrap modulo 2^32.
   *value = (int32_t)(uint32_t)v;
   return 1;
 }
