@@ -24,7 +24,7 @@ void volp_reset() {
 
 // Ordered dither: for the fraction l & 3 the level is raised at that many of
 // the four positions of a 2 x 2 pattern of multicolour pixels.
-static const uint8_t kVolpDither[16] = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1};
+static constexpr uint8_t kVolpDither[16] = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1};
 
 // The smoothing pass reads a fixed 320 bytes beyond a narrow picture's end, so
 // the frame buffer carries that much more, kept zero.
