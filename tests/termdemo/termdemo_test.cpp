@@ -160,6 +160,27 @@ TEST_F(TermdemoPty, KittyKeysPressAndRelease) {
   EXPECT_NE(p.seen.rfind("\x1b[<u"), std::string::npos) << "flags popped at exit";
 }
 
+// With the kitty protocol a character gets the Shift state of its key on the
+// driver's layout, whatever the person's keyboard needed: '+' (Shift+= on a
+// US keyboard) without Shift, '"' (Shift+') with it.
+TEST_F(TermdemoPty, KittyCharactersFollowTheLayout) {
+  start({"a", "b", "20"});
+  ASSERT_TRUE(until("\x1b[?u"));
+  ASSERT_TRUE(until("QOBOS terminal demo"));
+  pty_send(p, "\x1b[?0u");
+  ASSERT_TRUE(until("\x1b[>15u"));
+  pty_send(p, "\x1b[57441;2u\x1b[61:43;2u\x1b[61:43;2:3u\x1b[39:34;2u\x1b[39:34;2:3u"
+              "\x1b[57441;1:3u\x1b[13u\x1b[13;1:3u");
+  EXPECT_TRUE(until("key 13")) << p.seen;
+  vtscreen vt(25, 80);
+  vt.feed(p.seen);
+  EXPECT_EQ(vt.count("key 43"), 1);
+  EXPECT_EQ(vt.count("key 34"), 1);
+  EXPECT_EQ(vt.count("key 63"), 0) << "'?' is Shift with the '+' key";
+  pty_send(p, "\x1b[120u\x1b[120;1:3u");
+  EXPECT_EQ(finish(), 0);
+}
+
 // Ctrl+C and the end signals take the emergency exit: the shutdown writes
 // the message file's record, the terminal is put back, the status is 128 + signal.
 struct EndCase {
