@@ -8,6 +8,7 @@ struct conflags_rec {
   uint8_t guard = 0;       // 255 while con_print writes to the screen
   int32_t norefresh = 0;   // non-zero: no automatic refresh
   uint8_t echo = 0;        // the direct-console flag that main clears
+  uint8_t decor = 0;       // nonzero while a window draws its title: into the frame only
 };
 extern conflags_rec conflags;
 

@@ -85,3 +85,7 @@ int qdirtofile(const char* pattern, const char* listpath);
 int qdirtolist(const char* pattern, char** list, int max);
 // Frees list[0..n-1]; result n.
 int qfreelist(char** list, int n);
+// A data file the programs load: the configured name when it is set and exists, else
+// name in the current folder, else name beside the program. 0 found (out holds the
+// path); 1 none of them exists.
+int qfinddata(const char* configured, const char* name, char* out, size_t outsize);

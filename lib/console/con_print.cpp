@@ -289,9 +289,12 @@ int con_print(const char* text) {
     conflags.guard = 0;
     return 0;
   }
-  // Without a terminal the person reads standard output, whatever the screen shows.
-  if (pc_host_headless()) std::fputs(text, stdout);
-  pc_screen_text(text);
+  // Without a terminal the person reads standard output, whatever the screen shows;
+  // window titles are part of the frame, not text a program printed.
+  if (!conflags.decor) {
+    if (pc_host_headless()) std::fputs(text, stdout);
+    pc_screen_text(text);
+  }
   con_gfxprint(text);
   conflags.guard = 0;
   return 0;

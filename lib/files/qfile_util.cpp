@@ -236,3 +236,20 @@ int qfreelist(char** list, int n) {
   }
   return n;
 }
+
+int qfinddata(const char* configured, const char* name, char* out, size_t outsize) {
+  if (!out || outsize == 0) return 1;
+  auto take = [&](const char* path) {
+    int n = snprintf(out, outsize, "%s", path);
+    return n > 0 && size_t(n) < outsize && qexist(out);
+  };
+  if (configured && configured[0] && take(configured)) return 0;
+  if (!name || !name[0]) return 1;
+  if (take(name)) return 0;
+  char dir[kQPathSize], path[2 * kQPathSize];
+  if (dos_progdir(dir, sizeof dir) == 0 && snprintf(path, sizeof path, "%s/%s", dir, name) < int(sizeof path) &&
+      take(path))
+    return 0;
+  out[0] = 0;
+  return 1;
+}

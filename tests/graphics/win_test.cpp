@@ -1,0 +1,147 @@
+// Windows and widgets: the "stdout" window's geometry, clamping, the table file, 3D frames.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dosfiles.h"
+#include "qobos/gl.h"
+#include "qobos/win.h"
+#include "qobtest.h"
+
+namespace {
+
+class WinTest : public QobTest {
+ protected:
+  std::vector<uint8_t> fb;
+  void SetUp() override {
+    QobTest::SetUp();
+    fb.assign(640 * 480, 0xAA);
+    glsystem.fb = fb.data();
+    glsystem.width = 640;
+    glsystem.height = 480;
+    glsystem.bpp = 8;
+    gltextwin.deffg = 63;
+    gltextwin.defbg = 0;
+    gltextwin.titlecol = 19;
+  }
+  void TearDown() override {
+    glsystem.fb = nullptr;
+    QobTest::TearDown();
+  }
+  uint8_t px(int x, int y) { return fb[size_t(y) * 640 + x]; }
+};
+
+TEST_F(WinTest, DefaultWindowGeometryAndColours) {
+  gldirty.line.fill(0);
+  EXPECT_EQ(win_opendefault("stdout"), 0);  // win_register's result: the window's number
+  EXPECT_EQ(px(32, 32), 63);    // light top-left edge
+  EXPECT_EQ(px(608, 100), 31);  // shadow right edge
+  EXPECT_EQ(px(100, 448), 31);  // shadow bottom edge
+  EXPECT_EQ(px(33, 100), 47);   // face
+  EXPECT_EQ(px(34, 34), 19);    // title bar (34, 34)-(606, 50)
+  EXPECT_EQ(px(606, 50), 19);
+  EXPECT_EQ(px(34, 51), 47);
+  EXPECT_EQ(px(40, 64), 31);    // client area (40, 64)-(600, 440)
+  EXPECT_EQ(px(600, 440), 31);
+  EXPECT_EQ(px(601, 440), 47);
+  EXPECT_EQ(gltextwin.curx, 40);
+  EXPECT_EQ(gltextwin.cury, 64);
+  EXPECT_EQ(gltextwin.tx1, 40);
+  EXPECT_EQ(gltextwin.ty1, 64);
+  EXPECT_EQ(gltextwin.tx2, 600);
+  EXPECT_EQ(gltextwin.ty2, 440);
+  EXPECT_EQ(gltextwin.textfg, 63);
+  EXPECT_EQ(gltextwin.textbg, 31);
+  const auto& a = wintab.a;
+  const int want[][2] = {{0, 32}, {1, 32}, {2, 608}, {3, 448}, {4, 40}, {5, 64}, {6, 600}, {7, 440},
+                         {10, 63}, {11, 0}, {12, 255}, {13, 19}, {18, 40}, {19, 38}, {20, 600}, {21, 440}};
+  for (const auto& w : want) EXPECT_EQ(a[w[0]][0], w[1]) << "array " << w[0];
+  for (int y = 32; y <= 448; y++) ASSERT_EQ(gldirty.line[size_t(y)], 255) << y;  // the bottom row too
+  EXPECT_EQ(winlist.count, 1);
+  EXPECT_STREQ(winlist.title[0], "stdout");
+}
+
+TEST_F(WinTest, ClampingNumbersAndTheRedrawList) {
+  EXPECT_EQ(win_draw(-5, -5, 700, 470, "big", 3), 480 - 21);
+  EXPECT_EQ(wintab.a[0][3], 0);
+  EXPECT_EQ(wintab.a[2][3], 639);
+  EXPECT_EQ(win_draw(0, 0, 10, 10, "x", 1024), -1);
+  EXPECT_EQ(win_draw(0, 0, 10, 10, "x", -1), -1);
+  EXPECT_EQ(win_select(1024), -1);
+  for (int i = 0; i < 3; i++) EXPECT_EQ(win_register(10, 10, 100, 100, "w"), i);
+  char* reused = winlist.title[0];
+  win_resetcount();
+  EXPECT_EQ(win_register(20, 20, 200, 200, "again"), 0);
+  EXPECT_EQ(winlist.title[0], reused);
+  EXPECT_EQ(win_redraw(0), 200);
+  EXPECT_EQ(win_redraw(1), -1);
+  winlist.count = kMaxWinList;
+  EXPECT_EQ(win_register(0, 0, 10, 10, "full"), -1);
+}
+
+TEST_F(WinTest, SelectRestoresTheConsoleState) {
+  win_draw(100, 100, 300, 300, "a", 7);
+  gltextwin = {};
+  EXPECT_EQ(win_select(7), 0);
+  EXPECT_EQ(gltextwin.tx1, 108);
+  EXPECT_EQ(gltextwin.ty1, 132);
+  EXPECT_EQ(gltextwin.tx2, 292);
+  EXPECT_EQ(gltextwin.ty2, 292);
+  EXPECT_EQ(gltextwin.titlecol, 19);
+  EXPECT_EQ(gltextwin.textfg, 63);
+}
+
+TEST_F(WinTest, RaisedFrameBandsAndRows) {
+  gltextwin.winface = 5;
+  gldirty.line.fill(0);
+  win_frame3d(10, 10, 26, 26, 0, 3);
+  EXPECT_EQ(px(15, 15), 5);
+  for (int k = 24; k <= 26; k++) {
+    EXPECT_EQ(px(k, 15), 31) << k;
+    EXPECT_EQ(px(15, k), 31) << k;
+  }
+  for (int k = 10; k <= 12; k++) {
+    EXPECT_EQ(px(15, k), 63) << k;
+    EXPECT_EQ(px(k, 15), 63) << k;
+  }
+  for (int y = 10; y <= 26; y++) EXPECT_EQ(gldirty.line[size_t(y)], 255) << y;
+  EXPECT_EQ(gldirty.line[27], 0);
+}
+
+TEST_F(WinTest, GradientFramesAndPanel) {
+  win_gradframe_up(100, 100, 200, 200);
+  EXPECT_EQ(px(100, 150), 192);
+  EXPECT_EQ(px(150, 150), 252);
+  win_gradframe_down(100, 100, 200, 200);
+  EXPECT_EQ(px(100, 150), 252);
+  EXPECT_EQ(px(150, 150), 192);
+  // Rows fall from 32 by a sixteenth of 4 a row: the negative values wrap as shades.
+  win_panel640(300, 300, 400, 364, 2);
+  EXPECT_EQ(px(350, 300), 32);
+  EXPECT_EQ(px(350, 332), 24);
+  EXPECT_EQ(px(350, 340), 22);
+  EXPECT_EQ(px(350, 358), 17);
+  EXPECT_EQ(px(301, 340), 15);  // the outer bevel
+}
+
+TEST_F(WinTest, TableFileRoundTrip) {
+  win_opendefault("stdout");
+  win_draw(1, 2, 300, 400, "two", 1023);
+  wintabrec saved = wintab;
+  ASSERT_EQ(win_savetable("wintab.dat"), 0);
+  EXPECT_EQ(dosfile_get("wintab.dat").size(), size_t(kWinTableBytes));
+  EXPECT_EQ(dosfile_get("wintab.dat").substr(4, 4), std::string("\x20\0\0\0", 4));  // array 0, window 0
+  wintab = {};
+  ASSERT_EQ(win_loadtable("wintab.dat"), 0);
+  EXPECT_EQ(memcmp(&wintab, &saved, sizeof wintab), 0);
+  dosfile_put("short.dat", std::string(1000, '\x7F'));
+  EXPECT_EQ(win_loadtable("short.dat"), -1);
+  EXPECT_EQ(memcmp(&wintab, &saved, sizeof wintab), 0);
+  EXPECT_EQ(win_loadtable("nosuch.dat"), -1);
+  dosfile_put("hostile.dat", std::string(kWinTableBytes, '\xFF'));
+  EXPECT_EQ(win_loadtable("hostile.dat"), 0);
+  EXPECT_EQ(win_select(5), 0);  // any values: the console state takes them, nothing is written
+}
+
+}  // namespace
