@@ -1,9 +1,16 @@
 // volp encoder: frame names, target rectangle, fitting, four-level frames and the stream codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "platform_test.h"
+#include "progrun.h"
+#include "qobtest.h"
 #include "volp.h"
 #include "volpmodel.h"
 
@@ -266,6 +273,33 @@ TEST_F(VolpEncodeTest, FitFrameScalesOverBackground) {
     EXPECT_EQ(vbytes(frame.begin(), frame.begin() + 64000), expect) << c.w << " x " << c.h;
     volpstate.bg = nullptr;
   }
+}
+
+
+// On a full disk the write fails: the old output is still there whole, and
+// the partly written new one is gone.
+struct VolpOutputTest : QobTest {};
+
+TEST_F(VolpOutputTest, FullDiskKeepsTheOldOutput) {
+  const greypic pic = grey_flat(320, 200, 170);
+  ASSERT_TRUE(file_write(at("pic0.pcx"), pcx_make(pic)));
+  ASSERT_TRUE(file_write(at("out.anm"), "the old animation"));
+  for (long long room : {0ll, 3ll, 500ll}) {
+    pc_set_freespace(room);
+    EXPECT_EQ(volp_encode(volpopts_rec{}, kVolpKindPcx, "pic", "out.anm"), 1) << room;
+    pc_set_freespace(-1);
+    std::string s;
+    ASSERT_TRUE(file_read(at("out.anm"), s));
+    EXPECT_EQ(s, "the old animation") << room;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"out.anm", "pic0.pcx"})) << room;
+  }
+  EXPECT_EQ(volp_encode(volpopts_rec{}, kVolpKindPcx, "pic", "out.anm"), 0);
+  std::string s;
+  ASSERT_TRUE(file_read(at("out.anm"), s));
+  EXPECT_EQ(s, model_file({model_frame(model_canvas(pic, 0, 0, 320, 200, vbytes(64000, 0)), true)}, 0, 0));
 }
 
 }  // namespace

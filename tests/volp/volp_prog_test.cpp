@@ -1,6 +1,8 @@
 // volp program runs: byte-exact VOLP files, the probe and report lines, and bad input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -330,15 +332,16 @@ TEST_F(VolpProgTest, BadFramesInASeries) {
   put("pic8.pcx", pcx_make(shapes(3)));  // after the gap: not part of the series
   progresult r = run({"pic", "out.anm"});
   EXPECT_EQ(r.status, 4) << r.out;
-  EXPECT_NE(r.out.find("pic1.pcx [add]\nFile not available.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pic1.pcx [add]\nCannot decode the picture: the file is empty.\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("pic3.pcx [add]\nPicture larger than 1048576 pixels, frame skipped.\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("pic2.pcx [add]\nPicture data ends early.\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("pic5.pcx [add]\nUnknown image format.\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("pic0.pcx [add]\nPicture data ends early."), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("pic7.pcx is missing: the series ends before it.\n"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.err.find("volp: pic7.pcx is missing: the series ends before it.\n"), std::string::npos)
+      << r.err;
 
   // The truncated frame: its first pixel codes decoded, then black.
   greypic part = shapes(2);
@@ -533,6 +536,110 @@ TEST_F(VolpProgTest, HelpAndPagerCommands) {
   EXPECT_NE(r.out.find("VIEWDOCPAGE: Couldn't find document anywhere(nosuch.txt)."), std::string::npos) << r.out;
   r = run({"cat?", "nosuch.txt"});
   EXPECT_NE(r.out.find("cat?: Couldn't open nosuch.txt."), std::string::npos) << r.out;
+}
+
+// The names in the run's folder that volp may have left behind (temporary files start with '.').
+std::vector<std::string> dotfiles(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    std::string n = e.path().filename();
+    if (n[0] == '.') names.push_back(n);
+  }
+  return names;
+}
+
+// The output is written whole and put in place at the end: a link there is
+// replaced, never followed; an output that is a frame or the background is
+// refused before anything is written; a refused or failed run leaves the old
+// output as it was and no temporary file.
+TEST_F(VolpProgTest, OutputNeverDestroysAnotherFile) {
+  const std::string one = model_file({model_of(shapes(0), true), model_of(shapes(1), true)}, 0, 0);
+  struct outcase {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+    const char* written;  // the file that holds the animation afterwards, "" none
+  };
+  const outcase cases[] = {
+      {"link to another file", {"pic", "link.anm"}, 0, "** Result **", "link.anm"},
+      {"a frame of the series", {"pic", "pic1.pcx"}, 3, "The output file pic1.pcx is frame pic1.pcx", ""},
+      {"a frame under another name", {"pic", "./pic0.pcx"}, 3, "is frame pic0.pcx of the series", ""},
+      {"the background", {"pic", "bg.pcx", "#pbg.pcx"}, 3, "Background picture bg.pcx is the output file", ""},
+      {"a name that differs in case", {"pic", "result.anm"}, 0, "** Result **", "result.anm"},
+      {"a read-only output", {"pic", "ro.anm"}, 1, "Cannot create output file ro.anm.", ""},
+      {"a folder that takes no files", {"pic", "locked/out.anm"}, 1, "Cannot create output file locked/out.anm.", ""},
+  };
+  for (const outcase& c : cases) {
+    tmpdir_remove(cwd);
+    cwd = tmpdir_make();
+    put("pic0.pcx", pcx_make(shapes(0)));
+    put("pic1.pcx", pcx_make(shapes(1)));
+    put("bg.pcx", pcx_make(shapes(2)));
+    put("victim", "victim");
+    put("Result.anm", "older animation");
+    put("ro.anm", "read-only animation");
+    put("locked/out.anm", "locked animation");
+    std::filesystem::permissions(cwd + "/ro.anm", std::filesystem::perms::owner_read);
+    std::filesystem::permissions(cwd + "/locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::create_symlink(cwd + "/victim", cwd + "/link.anm");
+    progresult r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << "\n" << r.out;
+    if (c.written[0]) {
+      EXPECT_EQ(out(c.written), one) << c.what;
+    }
+    EXPECT_EQ(out("victim"), "victim") << c.what;
+    EXPECT_EQ(out("Result.anm"), "older animation") << c.what;
+    EXPECT_EQ(out("ro.anm"), "read-only animation") << c.what;
+    EXPECT_EQ(out("locked/out.anm"), "locked animation") << c.what;
+    EXPECT_EQ(out("pic1.pcx"), pcx_make(shapes(1))) << c.what;
+    EXPECT_EQ(out("bg.pcx"), pcx_make(shapes(2))) << c.what;
+    EXPECT_EQ(dotfiles(cwd), std::vector<std::string>{}) << c.what;
+    std::filesystem::permissions(cwd + "/locked", std::filesystem::perms::owner_all);
+  }
+}
+
+// A gap in the numbering ends the series: the frames before it make a whole
+// animation (status 0); the frames after it are noted on standard error.
+TEST_F(VolpProgTest, GapEndsTheSeriesWithSuccess) {
+  put("pic0.pcx", pcx_make(shapes(0)));
+  put("pic1.pcx", pcx_make(shapes(1)));
+  put("pic3.pcx", pcx_make(shapes(3)));
+  progresult r = run({"pic", "out.anm"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.err, "volp: pic2.pcx is missing: the series ends before it.\n");
+  EXPECT_EQ(out("out.anm"), model_file({model_of(shapes(0), true), model_of(shapes(1), true)}, 0, 0));
+}
+
+// The report cuts the output's name at the first '.' of its last component only.
+TEST_F(VolpProgTest, ReportNameKeepsTheFolders) {
+  put("pic0.pcx", pcx_make(shapes(0)));
+  std::filesystem::create_directories(cwd + "/dir.v2");
+  for (const char* o : {"./out.anm", "dir.v2/out.anm", "dir.v2/noext"}) {
+    progresult r = run({"pic", o});
+    std::string want = std::string(o).substr(0, std::string(o).rfind(".anm"));
+    EXPECT_NE(r.out.find("File: " + want + ", size="), std::string::npos) << o << "\n" << r.out;
+  }
+}
+
+// A FIFO (or a folder) where a frame is expected is refused at once; an open
+// of it would wait for a writer for ever (bounded here).
+TEST_F(VolpProgTest, SpecialFilesAreNoFrames) {
+  put("pic0.pcx", pcx_make(shapes(0)));
+  ASSERT_EQ(mkfifo((cwd + "/pic1.pcx").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((cwd + "/fifo0.pcx").c_str(), 0644), 0);
+  std::filesystem::create_directories(cwd + "/dir0.pcx");
+  progresult r = prog_run("/usr/bin/timeout", {"20", VOLP_PROGRAM, "pic", "out.anm"}, cwd, root);
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_NE(r.out.find("pic1.pcx is not a regular file.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(out("out.anm"), model_file({model_of(shapes(0), true)}, 0, 0));
+  for (const char* prefix : {"fifo", "dir"}) {
+    r = prog_run("/usr/bin/timeout", {"20", VOLP_PROGRAM, prefix, "x.anm", "#pfifo0.pcx"}, cwd, root);
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(std::string(prefix) + "0.pcx is not a regular file.\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("fifo0.pcx is not a regular file.\n"), std::string::npos) << r.out;  // the background
+  }
 }
 
 }  // namespace

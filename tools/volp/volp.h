@@ -49,18 +49,25 @@ extern volpstate_rec volpstate;
 
 void volp_reset();
 
-// Entry function. Exit status: 0 animation written; 1 output file could not be
-// created or written; 2 no frame file found; 3 bad argument (name style above
-// 4, a path over 255 characters, target rectangle out of range) or no memory;
-// 4 animation written, but frames were skipped or ended early, or frames
-// follow a gap in the numbering and are not in it (reported).
+// Entry function. Exit status: 0 animation written (a gap in the numbering
+// ends the series; frames after it are noted on standard error); 1 output file
+// could not be created or written (an older output is left as it was); 2 no
+// frame file found; 3 bad argument (name style above 4, a path over 255
+// characters, target rectangle out of range, an output that is a frame of the
+// series or the background picture) or no memory; 4 animation written, but
+// frames were skipped or ended early (reported).
 int volp_main(int argc, char** argv);
 
-// Encodes the series into the output file. 0 written; 1 the output file could
-// not be created or written; 3 no memory or a target rectangle outside the
-// 32-bit range; 4 written, but frames were skipped or ended early, or a gap
-// left later frames out. Every failure is reported.
+// Encodes the series into a new file beside the output, which replaces the
+// output once it is complete. 0 written; 1 the output file could not be
+// created or written (the output is unchanged); 3 no memory, a target
+// rectangle outside the 32-bit range, or the output is a frame of the series;
+// 4 written, but frames were skipped or ended early. Every failure is reported.
 int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const char* outpath);
+
+// 1 the frame is there as a regular file; 0 nothing of that name; -1 a folder
+// or a device of that name, reported and never opened.
+int volp_frameexists(const char* name);
 
 // Frame name of number n for the kind and name style into out (cap bytes).
 // 0 built; 1 name style not known; 2 longer than 255 characters.
@@ -68,7 +75,7 @@ int volp_framename(char* out, size_t cap, int32_t kind, int32_t style, const cha
                    int32_t n);
 
 // Decode one frame into the frame buffer (kVolpFrameBuf bytes) and fit it onto
-// the canvas. 0 fitted; 1 file not available; 2 unknown image format; 3 larger
+// the canvas. 0 fitted; 1 file not available; 2 unknown image format or an empty file; 3 larger
 // than the frame buffer; 4 fitted, but the file ended before the picture did
 // (the rest is black). Results 1 to 3 leave the buffer unfitted. Each non-zero
 // result has printed its message.

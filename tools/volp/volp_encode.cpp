@@ -109,6 +109,10 @@ static void volp_framemark(size_t n) {
 int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
   volp_frameclear(frame);
   int r = pcx_load(path, frame, (size_t)kVolpFrameBuf, unused);
+  if (r == 1 && dos_filekind(path) == 1) {
+    con_print("Cannot decode the picture: the file is empty.\n");
+    return 2;
+  }
   if (r == 1) {
     con_print("File not available.\n");
     return 1;
@@ -268,6 +272,26 @@ int32_t volp_codeframe(const uint8_t* prev, const uint8_t* cur, int32_t force, u
   return n;
 }
 
+int volp_frameexists(const char* name) {
+  int kind = dos_filekind(name);
+  if (kind < 2) return kind;
+  con_printf("%s is not a regular file.\n", name);
+  return -1;
+}
+
+// The output stream: a new file beside a new name or a regular file that may be
+// written, later put in its place (*tmp names it); a device (/dev/stdout) is
+// written directly (*tmp empty). nullptr when neither can be had.
+static FILE* volp_openoutput(const char* outpath, char* tmp, size_t tmpsize) {
+  unsigned attr = 0;
+  tmp[0] = 0;
+  int kind = dos_filekind(outpath);
+  if (kind == 3) return dos_fopen(outpath, "wb");
+  if (kind == 0 || (kind == 1 && dos_getattr(outpath, &attr) == 0 && !(attr & kDosReadOnly)))
+    return dos_tmpfile(outpath, tmp, tmpsize);
+  return nullptr;
+}
+
 int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const char* outpath) {
   if (volp_setrect(o.w, o.h, o.cx, o.cy) != 0) {
     con_print("Target rectangle out of range.\n");
@@ -284,13 +308,16 @@ int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const c
     result = 3;
   }
   FILE* out = nullptr;
+  char tmpname[kVolpMaxPath + 1];
   if (result == 0) {
     memset(frame, (uint8_t)o.fill, 65536);
     memset(prev, (uint8_t)o.fill, 65536);
     memset(cur, (uint8_t)o.fill, 65536);
     memset(bitmap, (uint8_t)o.fill, 65536);
     volpstate.framedirty = 65536;
-    out = dos_fopen(outpath, "wb");
+    // The animation is written whole beside the output and put in its place at
+    // the end, so the old output stays as it was until then, whatever happens.
+    out = volp_openoutput(outpath, tmpname, sizeof tmpname);
     if (!out) {
       con_printf("Cannot create output file %s.\n", outpath);
       result = 1;
@@ -300,14 +327,23 @@ int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const c
     le_putw(kVolpLoadAddr, out);
     fputc((uint8_t)o.fill, out);
     char name[kVolpMaxPath + 1];
-    int damaged = 0;  // a frame was skipped or ended early, or frames follow a gap
+    int damaged = 0;  // a frame was skipped or ended early
     int32_t n = o.begin;
     for (; n <= kVolpLastFrame; ++n) {
       if (volp_framename(name, sizeof name, kind, o.style, prefix, n) != 0) {
         con_print("Frame name longer than 255 characters, series ends.\n");
         break;
       }
-      if (!qexist(name)) break;
+      int there = volp_frameexists(name);
+      if (there <= 0) {
+        if (there < 0) damaged = 1;
+        break;
+      }
+      if (dos_samefile(name, outpath)) {
+        con_printf("The output file %s is frame %s of the series: nothing written.\n", outpath, name);
+        result = 3;
+        break;
+      }
       con_printf("%s [add]\n", name);
       int r = kind == kVolpKindBmp ? volp_loadbmp(name, frame) : volp_loadpcx(name, frame, 0);
       if (r != 0) damaged = 1;
@@ -324,24 +360,23 @@ int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const c
       }
       memcpy(prev, cur, kVolpFrameBytes);
     }
-    // A gap in the numbering ends the series; say so when frames follow it.
+    // A gap in the numbering ends the series, as it should; a note tells of the
+    // frames after it.
     if (result == 0 && n <= kVolpLastFrame && n < INT32_MAX &&
         volp_framename(name, sizeof name, kind, o.style, prefix, n + 1) == 0 && qexist(name)) {
       volp_framename(name, sizeof name, kind, o.style, prefix, n);
-      con_printf("%s is missing: the series ends before it.\n", name);
-      damaged = 1;
+      fprintf(stderr, "volp: %s is missing: the series ends before it.\n", name);
     }
     if (result == 0 && damaged) result = 4;
     fputc(kVolpMark, out);
     fputc(kVolpMark, out);
-    if (ferror(out) && (result == 0 || result == 4)) {
+    bool written = !ferror(out);
+    if (fclose(out) != 0) written = false;
+    if ((result == 0 || result == 4) && (!written || (tmpname[0] && dos_replace(tmpname, outpath) != 0))) {
       con_printf("Cannot write output file %s.\n", outpath);
       result = 1;
     }
-    if (fclose(out) != 0 && (result == 0 || result == 4)) {
-      con_printf("Cannot write output file %s.\n", outpath);
-      result = 1;
-    }
+    if (result != 0 && result != 4 && tmpname[0]) dos_remove(tmpname);
   }
   free(code);
   free(bitmap);

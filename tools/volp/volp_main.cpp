@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform.h"
 #include "qobos.h"
 #include "qobos/con.h"
 #include "qobos/gl.h"
@@ -46,7 +47,7 @@ static int volp_readword(const char* s, char* out, size_t cap) {
 }
 
 // One option argument; arg is changed in place as the letters are read.
-static void volp_option(char* arg, volpopts_rec* o) {
+static void volp_option(char* arg, const char* outpath, volpopts_rec* o) {
   char orig[kVolpMaxPath + 1];
   snprintf(orig, sizeof orig, "%s", arg);
   if (strcmp(arg, "#2cols") == 0) volpstate.twocols = 1;
@@ -79,9 +80,15 @@ static void volp_option(char* arg, volpopts_rec* o) {
     } else if (r == 2) {
       volp_note(o, "Background picture name longer than 255 characters.\n");
       o->bad = 1;
+    } else if (dos_samefile(name, outpath)) {
+      volp_note(o, "Background picture %s is the output file: nothing written.\n", name);
+      o->bad = 1;
     } else {
       int loaded = volp_loadbg(name);
-      if (loaded == 1) volp_note(o, "File not available.\n");
+      if (loaded == 1 && dos_filekind(name) == 1) loaded = 4;
+      if (loaded == 4) volp_note(o, "Cannot decode the picture: the file is empty.\n");
+      if (loaded == 1 && dos_filekind(name) >= 2) volp_note(o, "%s is not a regular file.\n", name);
+      else if (loaded == 1) volp_note(o, "File not available.\n");
       if (loaded == 2) volp_note(o, "Unknown image format.\n");
       if (loaded == 3)
         volp_note(o, "Background picture larger than %d pixels, not used.\n", (int)kVolpBgBuf);
@@ -114,7 +121,7 @@ int volp_main(int argc, char** argv) {
     o.bad = 1;
   }
   for (int i = 3; i < argc; ++i)
-    if (argv[i][0] == '#') volp_option(argv[i], &o);
+    if (argv[i][0] == '#') volp_option(argv[i], argv[2], &o);
   if (o.bad) status = 3;
 
   gl_setmode(3);
@@ -143,12 +150,12 @@ int volp_main(int argc, char** argv) {
     int kind = 0;
     volp_framename(name, sizeof name, kVolpKindPcx, o.style, argv[1], o.begin);
     con_printf("%s [check]\n", name);
-    if (qexist(name)) {
+    if (volp_frameexists(name) > 0) {
       kind = kVolpKindPcx;
     } else {
       volp_framename(name, sizeof name, kVolpKindBmp, o.style, argv[1], o.begin);
       con_printf("%s [check]\n", name);
-      if (qexist(name)) kind = kVolpKindBmp;
+      if (volp_frameexists(name) > 0) kind = kVolpKindBmp;
     }
     if (kind) {
       status = volp_encode(o, kind, argv[1], argv[2]);
@@ -162,7 +169,11 @@ int volp_main(int argc, char** argv) {
   twin_frame(4, 8, 76, 17, 0, "", 1);
   con_window(4, 8, 74, 15);
   unsigned long size = (unsigned long)qfilesize(argv[2]);
-  txt_cutext(argv[2]);
+  // The name is cut at the first '.' of its last component; folders keep theirs.
+  char* last = argv[2];
+  for (char* p = argv[2]; *p; ++p)
+    if (*p == '/' || *p == '\\' || *p == ':') last = p + 1;
+  txt_cutext(last);
   con_print("** Result **\n");
   con_printf("File: %s, size=%lu bytes, %lu kb, %lu blocks.\n", argv[2], size, size / 1024,
               size / 256);
