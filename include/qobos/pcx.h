@@ -55,3 +55,11 @@ int pcx_decode_mem(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsiz
 // The same through the line-tracking loop that padded lines and raw files take; it
 // must give the same pixels and results (the fuzz target compares the two).
 int pcx_decode_mem_general(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsize, int mode);
+
+// Whether a PCX holds what the programs read as grey levels: one plane of 8
+// bits whose palette is the grey ramp (entry i = grey i). 0 it does; 1 it does
+// not, what it holds instead in what ("3 planes", "palette is not the grey
+// ramp"); -1 it cannot be opened or is shorter than its header.
+int pcx_greycheck(const char* path, char* what, size_t size);
+// One line on standard error, "prog: path: what it holds; ...", when it does not.
+void pcx_greywarn(const char* prog, const char* path);

@@ -485,6 +485,12 @@ FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize) {
   if (dos_folder_locked(tmpl)) return nullptr;
   int fd = mkstemp(tmpl);
   if (fd < 0) return nullptr;
+  // The new file gets the mode of the one it replaces, else that of any new file.
+  struct stat st;
+  mode_t mask = umask(0);
+  umask(mask);
+  mode_t mode = stat(host, &st) == 0 && S_ISREG(st.st_mode) ? ((st.st_mode & 07777) | 0200) : (0666 & ~mask);
+  fchmod(fd, mode);
   FILE* f = fdopen(fd, "wb");
   if (!f) {
     close(fd);

@@ -303,9 +303,8 @@ TEST_F(ConvTest, McconvRefusesBadPcx) {
       {"empty.pcx", Bytes(), "Sorry, unable to decode the source file.\n"},
       {"short.pcx", pcx_encode(320, 200, pic_ramp()).substr(0, 60), "Sorry, unable to decode the source file.\n"},
       // More than 64000 pixels would be placed before the picture's start.
-      {"big.pcx", pcx_encode(320, 201, pic_flat(9, 320 * 201)), "Illegal file size(<=64000 bytes).\n"},
-      {"huge.pcx", pcx_header(65536, 65536) + Bytes(100, '\x01'),
-       "Illegal file size(<=64000 bytes).\n"},
+      {"big.pcx", pcx_encode(320, 201, pic_flat(9, 320 * 201)), "Picture too large(<=64000 pixels).\n"},
+      {"huge.pcx", pcx_header(65536, 65536) + Bytes(100, '\x01'), "Picture too large(<=64000 pixels).\n"},
       {"long.pcx", Bytes(64001, '\x01'), "Illegal file size(<=64000 bytes).\n"},
   };
   for (const Case& c : cases) {
@@ -520,7 +519,7 @@ std::vector<MsgCase> msgcases() {
       {CONV_MCPIX, {"pic"}, kRaw | kOut, kPicNames + kExists, 1, true},
       {CONV_MCPIX, {"pic"}, kRaw | kLink, kPicNames + "Error while trying to create the output file.\n", 1, true},
       {CONV_MCPIX, {"pic"}, kRawBad, kPicNames + "Sorry, unable to read the source file.\n", 1, true},
-      {CONV_MCPIX, {"pic"}, kRawDir, "Cannot find any matching image!\n", 1, false},
+      {CONV_MCPIX, {"pic"}, kRawDir, "Sorry, pic.raw is not a regular file.\n", 1, true},
       {CONV_MCPIX, {"pic"}, kRaw, kPicNames + "Convert successfully completed.\n", 0, true},
       {CONV_MCPIX, {"pic", "0"}, kRaw, "Illegal save step(1..8000).\n", 1, true},
       {CONV_HRCONV, {}, kNone, usage(CONV_HRCONV), 1, true},
@@ -528,7 +527,7 @@ std::vector<MsgCase> msgcases() {
       {CONV_HRCONV, {"pic"}, kNone, kPicNames + "Sorry the source file was unable to find.\n", 1, true},
       {CONV_HRCONV, {"pic"}, kRaw | kLink, kPicNames + "Error while trying to create output file.\n", 1, true},
       {CONV_HRCONV, {"pic"}, kRawBad, kPicNames + "Sorry, unable to read the source file.\n", 1, true},
-      {CONV_HRCONV, {"pic"}, kRawDir, kPicNames + "Sorry the source file was unable to find.\n", 1, true},
+      {CONV_HRCONV, {"pic"}, kRawDir, kPicNames + "Sorry, pic.raw is not a regular file.\n", 1, true},
       {CONV_HRCONV, {"pic"}, kRaw, kPicNames + "Convert successfully completed.\n", 0, true},
       {CONV_HRCONV, {"pic", "9999"}, kRaw, "Illegal save step(1..8000).\n", 1, true},
       {CONV_ILACECONV, {}, kNone, kHint, 1, true},
@@ -538,6 +537,46 @@ std::vector<MsgCase> msgcases() {
       {CONV_ILACECONV, {"pic"}, kRawBad, kIlaceNames + "Sorry, unable to read the source file.\n", 1, true},
       {CONV_ILACECONV, {"pic"}, kWide, kIlaceNames + "Conversion successfully completed!\n", 0, true},
   };
+}
+
+// A FIFO where the source should be is refused at once by every converter; an
+// open of it would wait for a writer for ever (bounded here).
+TEST_F(ConvTest, FifoSourceIsRefused) {
+  ASSERT_EQ(mkfifo(path("pic.raw").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(path("cut.pcx").c_str(), 0644), 0);
+  struct {
+    const char* prog;
+    const char* arg;
+    const char* name;
+  } cases[] = {{CONV_MCCONV, "pic", "pic.raw"},   {CONV_MCPIX, "pic", "pic.raw"},
+               {CONV_HRCONV, "pic", "pic.raw"},   {CONV_ILACECONV, "pic", "pic.raw"},
+               {CONV_MCCONV, "cut.pcx", "cut.pcx"}, {CONV_MCPIX, "cut", "cut.pcx"}};
+  for (const auto& c : cases) {
+    progresult r = prog_run("/usr/bin/timeout", {"20", c.prog, c.arg}, dir + "/w", root);
+    EXPECT_EQ(r.status, 1) << c.prog << " " << c.arg;
+    EXPECT_NE(r.out.find(std::string("Sorry, ") + c.name + " is not a regular file.\n"), std::string::npos)
+        << c.prog << r.out;
+  }
+}
+
+// A PCX source that is not one plane of grey levels gets one line on standard
+// error naming it; the conversion goes on as before.
+TEST_F(ConvTest, PcxThatIsNoGreyRampIsNamed) {
+  Bytes grey = pcx_encode(320, 200, pic_flat(9, 64000));  // small enough for mcconv
+  Bytes coloured = grey;
+  coloured[coloured.size() - 768 + 3] = 9;  // entry 1 is no longer grey 1
+  put("grey.pcx", grey);
+  put("coloured.pcx", coloured);
+  progresult r = run(CONV_MCCONV, {"grey.pcx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  r = run(CONV_MCCONV, {"coloured.pcx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "mcconv: coloured.pcx: palette is not the grey ramp; its palette indexes are read as grey levels.\n");
+  EXPECT_EQ(get("coloured.bmp"), get("grey.bmp"));
+  r = run(CONV_MCPIX, {"coloured"});
+  EXPECT_EQ(r.status, 1);  // coloured.bmp is there already
+  EXPECT_EQ(r.err, "mcpix: coloured.pcx: palette is not the grey ramp; its palette indexes are read as grey levels.\n");
 }
 
 // Each case in a fresh folder and root of its own, so the cases run side by side.

@@ -297,6 +297,7 @@ TEST_F(PcDos, SameFileByIdentity) {
 TEST_F(PcDos, TemporaryFileReplacesItsTarget) {
   ASSERT_TRUE(file_write(at("victim"), "victim"));
   ASSERT_EQ(symlink(at("victim").c_str(), at("out.anm").c_str()), 0);
+  mode_t mask = umask(022);
   char tmp[300];
   FILE* f = dos_tmpfile("out.anm", tmp, sizeof tmp);
   ASSERT_NE(f, nullptr);
@@ -312,6 +313,8 @@ TEST_F(PcDos, TemporaryFileReplacesItsTarget) {
   struct stat st {};
   ASSERT_EQ(lstat(at("out.anm").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0666u & ~022u);  // as a file made anew, not private
+  umask(mask);
 
   // Inside a drive: the temporary name is a DOS path in the same folder.
   ASSERT_EQ(dos_mkdir("c:/Anim"), 0);

@@ -642,6 +642,60 @@ TEST_F(VolpProgTest, SpecialFilesAreNoFrames) {
   }
 }
 
+// The README's commands for making input pictures, as written there.
+std::vector<std::string> readme_picture_commands() {
+  std::string readme;
+  EXPECT_TRUE(file_read(std::string(VOLP_SAMPLES) + "/../../README.md", readme));
+  size_t at = readme.find("### Making input pictures");
+  size_t end = readme.find("\n#", at + 1);
+  std::vector<std::string> cmds;
+  if (at == std::string::npos) return cmds;
+  std::string sec = readme.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  for (size_t p = 0; p < sec.size();) {
+    size_t nl = sec.find('\n', p);
+    std::string line = sec.substr(p, nl == std::string::npos ? std::string::npos : nl - p);
+    if (line.rfind("    ", 0) == 0) cmds.push_back(line.substr(4));
+    p = nl == std::string::npos ? sec.size() : nl + 1;
+  }
+  return cmds;
+}
+
+// Pictures made with the tools' defaults are named on standard error with what
+// they hold; the README's commands make frames that need no word.
+TEST_F(VolpProgTest, PicturesOfTheUsualTools) {
+  auto sh = [&](const std::string& cmd) {
+    progresult r = prog_run("/bin/bash", {"-c", cmd}, cwd, root);
+    EXPECT_EQ(r.status, 0) << cmd << "\n" << r.err;
+  };
+  sh("convert -size 320x200 gradient:black-white photo.png");
+  std::vector<std::string> cmds = readme_picture_commands();
+  ASSERT_EQ(cmds.size(), 3u);
+  for (const std::string& c : cmds) sh(c);
+  progresult r = run({"pic", "out.anm"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("pic0.pcx [add]"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+  std::filesystem::remove(cwd + "/pic0.pcx");
+  r = run({"pic", "out2.anm"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("pic0.bmp [add]"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+
+  sh("convert photo.png im0.pcx");
+  sh("convert photo.png ppm:- | ppmtopcx -8bit > nb0.pcx 2>/dev/null");
+  struct {
+    const char* prefix;
+    const char* warning;
+  } cases[] = {{"im", "volp: im0.pcx: 3 planes; its palette indexes are read as grey levels.\n"},
+               {"nb", "volp: nb0.pcx: palette is not the grey ramp; its palette indexes are read as grey levels.\n"}};
+  for (const auto& c : cases) {
+    r = run({c.prefix, "x.anm"});
+    EXPECT_EQ(r.err, c.warning) << r.out;
+  }
+  r = run({"pic", "x.anm", "#pnb0.pcx"});
+  EXPECT_EQ(r.err, "volp: nb0.pcx: palette is not the grey ramp; its palette indexes are read as grey levels.\n");
+}
+
 }  // namespace
 
 namespace {

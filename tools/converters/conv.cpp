@@ -100,6 +100,12 @@ void conv_discard(FILE* f, const char* path) {
   dos_remove(path);
 }
 
+int conv_notregular(const char* path) {
+  if (dos_filekind(path) < 2) return 0;
+  printf("Sorry, %s is not a regular file.\n", path);
+  return 1;
+}
+
 void conv_say_readerror() { printf("Sorry, unable to read the source file.\n"); }
 
 void conv_say_decodeerror() { printf("Sorry, unable to decode the source file.\n"); }

@@ -48,6 +48,10 @@ int conv_close(FILE* f, const char* path);
 // Closes and removes an output this run created (f may be nullptr).
 void conv_discard(FILE* f, const char* path);
 
+// A source that is a folder, a FIFO or a device is refused (never opened, so a
+// FIFO cannot stop the run): 1 refused, the refusal printed; 0 a file or nothing.
+int conv_notregular(const char* path);
+
 // Messages shared by the converters' own checks.
 void conv_say_readerror();
 void conv_say_decodeerror();

@@ -43,6 +43,7 @@ static int hrconv_run(int argc, char** argv) {
     printf("Output file already exist * Please delete old files.\n");
     return 1;
   }
+  if (conv_notregular(src)) return 1;
   FILE* in = dos_fopen(src, "rb");
   if (!in) {
     printf("Sorry the source file was unable to find.\n");

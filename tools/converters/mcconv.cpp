@@ -68,9 +68,13 @@ static int mcconv_loadraw(const char* src) {
 // 0 placed; 1 refused (message printed).
 static int mcconv_loadpcx(const char* src) {
   uint8_t* a = mcconvstate.decoded;
+  pcx_greywarn("mcconv", src);
   memset(a, 0x00, kConvPicture);
   int r = pcx_load(src, a, kConvPicture);
-  if (r == 2) return mcconv_sizeerror();
+  if (r == 2) {
+    printf("Picture too large(<=64000 pixels).\n");
+    return 1;
+  }
   if (r != 0) {
     conv_say_decodeerror();
     return 1;
@@ -108,6 +112,7 @@ static int mcconv_run(int argc, char** argv) {
     printf("Output file already exist * Please delete old files.\n");
     return 1;
   }
+  if (conv_notregular(src)) return 1;
   if (!qexist(src)) {
     printf("Sorry, unable to find the source file.\n");
     return 1;

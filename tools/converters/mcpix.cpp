@@ -55,13 +55,16 @@ static int mcpix_run(int argc, char** argv) {
 
   mcpixsource source;
   const char* src = raw;
+  if (conv_notregular(raw)) return 1;
   if (!qexist(raw)) {
+    if (conv_notregular(pcx)) return 1;
     if (!qexist(pcx)) {
       printf("Cannot find any matching image!\n");
       return 2;
     }
     // Decoded in memory: no temporary copy on disk.
     src = pcx;
+    pcx_greywarn("mcpix", pcx);
     if (pcx_load64k(pcx, mcpixstate.pcx, sizeof mcpixstate.pcx) != 0) {
       conv_say_decodeerror();
       return 1;

@@ -107,6 +107,7 @@ static void volp_framemark(size_t n) {
 }
 
 int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
+  pcx_greywarn("volp", path);
   volp_frameclear(frame);
   int r = pcx_load(path, frame, (size_t)kVolpFrameBuf, unused);
   if (r == 1 && dos_filekind(path) == 1) {

@@ -9,6 +9,7 @@
 #include "qobos.h"
 #include "qobos/con.h"
 #include "qobos/gl.h"
+#include "qobos/pcx.h"
 #include "qobos/qfile.h"
 #include "qobos/twin.h"
 #include "qobos/txt.h"
@@ -84,6 +85,7 @@ static void volp_option(char* arg, const char* outpath, volpopts_rec* o) {
       volp_note(o, "Background picture %s is the output file: nothing written.\n", name);
       o->bad = 1;
     } else {
+      pcx_greywarn("volp", name);
       int loaded = volp_loadbg(name);
       if (loaded == 1 && dos_filekind(name) == 1) loaded = 4;
       if (loaded == 4) volp_note(o, "Cannot decode the picture: the file is empty.\n");
