@@ -136,6 +136,11 @@ const char* qobapp_readcfg() {
 
   // The message file logs the current run only.
   if (qexist("c:\\qobos.msb")) qunlink("c:\\qobos.msb");
+  // A FIFO or a device of that name is never opened (a FIFO would stop the run).
+  if (dos_filekind(cfgpath()) >= 2) {
+    msb_write("C:\\QOBOS.CFG is not a regular file, it is not read.\n");
+    fprintf(stderr, "qobos: c:/qobos.cfg is not a regular file, it is not read.\n");
+  }
 
   if (!startcfg.capturepath) startcfg.capturepath = static_cast<char*>(calloc(kCapturePathSize, 1));
   char s[kCfgValueSize];

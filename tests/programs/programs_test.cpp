@@ -286,6 +286,20 @@ TEST_F(ProgramsTest, KeyWaitEndsWhateverMousePort) {
   }
 }
 
+// A FIFO where the configuration file should be is never opened: the run goes
+// on with the defaults and says why (bounded here, an open would wait for ever).
+TEST_F(ProgramsTest, ConfigurationFifoIsNotRead) {
+  std::filesystem::create_directories(root + "/c");
+  ASSERT_EQ(mkfifo((root + "/c/qobos.cfg").c_str(), 0644), 0);
+  for (const char* prog : {QOBPROBE, QOBPROBE_CONV}) {
+    progresult r = prog_run("/usr/bin/timeout", {"20", prog, "a", "b"}, root, root);
+    EXPECT_EQ(r.status, 0) << prog;
+    EXPECT_NE(r.out.find("entry argc=3"), std::string::npos) << prog << r.out;
+    EXPECT_EQ(r.err, "qobos: c:/qobos.cfg is not a regular file, it is not read.\n") << prog;
+    EXPECT_NE(msb().find("C:\\QOBOS.CFG is not a regular file, it is not read.\n"), std::string::npos) << msb();
+  }
+}
+
 // The probe as a program file of its own in the test folder, so its number file lands there too.
 class NumberFileTest : public ProgramsTest {
  protected:
