@@ -137,7 +137,7 @@ const char* qobapp_readcfg() {
   // The message file logs the current run only.
   if (qexist("c:\\qobos.msb")) qunlink("c:\\qobos.msb");
   // A FIFO or a device of that name is never opened (a FIFO would stop the run).
-  if (dos_filekind(cfgpath()) >= 2) {
+  if (dos_filekind(cfg_filepath()) >= 2) {
     msb_write("C:\\QOBOS.CFG is not a regular file, it is not read.\n");
     fprintf(stderr, "qobos: c:/qobos.cfg is not a regular file, it is not read.\n");
   }
