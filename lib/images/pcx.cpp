@@ -162,7 +162,7 @@ static void pcx_runblocks(const uint8_t** pp, const uint8_t* e, uint8_t* dst, in
     uint64_t lits = ~(runs | (runs << 1) | carry);
     int64_t out = __builtin_popcountll(lits);
     for (uint64_t r = runs; r; r &= r - 1) out += p[__builtin_ctzll(r)] & 0x3F;
-    if (cap - n - out < kPcxSpill) break;
+    if (cap - n - out < kPcxSpill || cap - n < 2 * kPcxSpill) break;
     uint8_t* d = dst + n;
     // Earlier stores end before d + kPcxSpill; what lies past that is untouched.
     if (out >= kPcxSpill) {

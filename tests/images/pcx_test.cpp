@@ -257,6 +257,20 @@ TEST_F(PcxTest, FastAndGeneralLoopsAgree) {
     }
 }
 
+// Near the end of the buffer a block of codes that write little must not look past
+// the buffer (the sanitizer build sees it).
+TEST_F(PcxTest, BlocksNearTheBufferEndStayInside) {
+  bytes codes;
+  for (int k = 0; k < 32; k++) codes.insert(codes.end(), {0xC1, uint8_t(k)});
+  for (int k = 0; k < 40; k++) codes.insert(codes.end(), {0xC0, 0x00});
+  bytes f = pcx_make(80, 1, codes);
+  bytes out(80, 0xEE);
+  ASSERT_EQ(pcx_decode_mem(f.data(), f.size(), out.data(), out.size(), 0), 0);
+  EXPECT_EQ(pcxstate.stored, 32);
+  for (int k = 0; k < 32; k++) EXPECT_EQ(out[size_t(k)], k);
+  for (size_t i = 32; i < out.size(); i++) EXPECT_EQ(out[i], 0xEE);
+}
+
 // The converter build opens every picture file through the tracked handles.
 TEST_F(PcxTest, ConverterBuildTakesTrackedHandles) {
   std::string p = write("t.pcx", pcx_make(2, 1, {1, 2}));
