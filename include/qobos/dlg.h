@@ -29,3 +29,7 @@ int dlg_listmenu(const char* const* list, int selected);
 int dlg_glistmenu(const char* const* list, int row, const char* title);
 void dlg_glist_up(int* row, int* visible, int* count, int* first);
 void dlg_glist_down(int* row, int* visible, int* count, int* first);
+
+// Asks a question under a title and waits for a key. Result: the key as a
+// signed byte, as con_getkey gives it.
+int dlg_ask(const char* message, const char* title);

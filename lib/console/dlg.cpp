@@ -47,3 +47,8 @@ int dlg_yesno() {
   return con_getkey();
 }
 
+int dlg_ask(const char* message, const char* title) {
+  con_printf("%s\n", title ? title : "");
+  con_print(message ? message : "");
+  return static_cast<signed char>(con_getkey());
+}

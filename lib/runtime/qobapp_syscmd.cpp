@@ -2,11 +2,13 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 #include "platform.h"
 #include "qobos/cfg.h"
 #include "qobos/con.h"
+#include "qobos/dlg.h"
 #include "qobos/gl.h"
 #include "qobos/kb.h"
 #include "qobos/msb.h"
@@ -14,6 +16,7 @@
 #include "qobos/pcx.h"
 #include "qobos/qfile.h"
 #include "qobos/qobapp.h"
+#include "qobos/startcfg.h"
 #include "qobos/tok.h"
 #include "qobos/twin.h"
 
@@ -333,6 +336,58 @@ static int cmd_delmsb() {
   return 1;
 }
 
+// ---------------------------------------------------------------- capture files
+
+// A capture file's name behind the capture folder's own prefix: "clip", digits, ".bmp" or ".raw".
+static bool capture_name(const char* name, const char* prefix) {
+  size_t p = strlen(prefix);
+  if (strncasecmp(name, prefix, p) != 0) return false;
+  name += p;
+  if (strncasecmp(name, "clip", 4) != 0) return false;
+  name += 4;
+  const char* d = name;
+  while (*name >= '0' && *name <= '9') name++;
+  return name > d && (strcasecmp(name, ".bmp") == 0 || strcasecmp(name, ".raw") == 0);
+}
+
+// Removes the capture files of the capture folder, and nothing else, once the user says 'y'.
+static int cmd_rmcaps() {
+  const char* cap = startcfg.capturepath && startcfg.capturepath[0] ? startcfg.capturepath : "./";
+  // Captures are named capture path + "clip0001.bmp": a path without a final
+  // separator is a folder and a name prefix.
+  size_t cut = strlen(cap);
+  while (cut > 0 && cap[cut - 1] != '/' && cap[cut - 1] != '\\' && cap[cut - 1] != ':') cut--;
+  char pattern[kQPathSize];
+  if (snprintf(pattern, sizeof pattern, "%s*.*", cap) >= static_cast<int>(sizeof pattern)) {
+    con_print("rmcaps?: The capture folder's name is too long.\n");
+    return 1;
+  }
+  int count = 0;
+  dos_find f;
+  for (int r = dos_findfirst(pattern, 0, &f); r == 0; r = dos_findnext(&f))
+    if (capture_name(f.name, cap + cut)) count++;
+  if (count == 0) {
+    con_printf("rmcaps?: No capture files in %s.\n", cap);
+    return 0;
+  }
+  char title[kQPathSize + 20];
+  snprintf(title, sizeof title, "Removing file %s", pattern);
+  int key = dlg_ask("Are you sure(Yes/No)?", title);
+  con_cls();
+  if (key != 'y') return 0;
+  int status = 0;
+  for (int r = dos_findfirst(pattern, 0, &f); r == 0; r = dos_findnext(&f)) {
+    if (!capture_name(f.name, cap + cut)) continue;
+    char path[kQPathSize * 2];
+    snprintf(path, sizeof path, "%.*s%s", static_cast<int>(cut), cap, f.name);
+    if (qdelfile(path) != 0) {
+      con_printf("rmcaps?: Couldn't remove %s.\n", path);
+      status = 1;
+    }
+  }
+  return status;
+}
+
 // ---------------------------------------------------------------- picture views
 
 constexpr size_t kViewPcxBytes = 131072;  // the PCX view's picture buffer
@@ -416,7 +471,6 @@ int qobapp_syscmd_do(int argc, char** argv) {
   const char* cmd = argv[1];
   auto is = [cmd](const char* name) { return strcmp(cmd, name) == 0; };
   int status = 0;
-  // "rmcaps?" is not part of this library yet: it falls through to the entry function.
   bool file = argc > 2 && argv[2];
   if (file && (is("viewraw?(gs16)") || is("viewraw?(vgapalette)") || is("viewraw?"))) {
     status = cmd_viewraw(cmd, argv[2]);
@@ -424,6 +478,8 @@ int qobapp_syscmd_do(int argc, char** argv) {
     status = cmd_viewpcx(cmd, argv[2]);
   } else if (is("configure?") || is("config?")) {
     status = cmd_config(argc, argv);
+  } else if (is("rmcaps?")) {
+    status = cmd_rmcaps();
   } else if (is("memorytest?")) {
     status = memory_test(qobapp_memfree());
   } else if (is("vmsb?")) {

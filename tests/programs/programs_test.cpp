@@ -223,11 +223,22 @@ TEST_F(ProgramsTest, SystemCommandEndsTheRunWithoutTheEntry) {
   }
 }
 
-TEST_F(ProgramsTest, CommandsOfOtherModulesReachTheEntry) {
-  for (const char* cmd : {"rmcaps?"}) {
-    progresult r = run(QOBPROBE, {cmd, "missing.raw"});
-    EXPECT_NE(r.out.find("entry argc=3"), std::string::npos) << cmd << r.out;
-  }
+TEST_F(ProgramsTest, RmcapsAsksThenRemovesTheCaptureFiles) {
+  ASSERT_TRUE(file_write(root + "/clip0001.bmp", "cap"));
+  ASSERT_TRUE(file_write(root + "/clip0002.raw", "cap"));
+  ASSERT_TRUE(file_write(root + "/picture.bmp", "keep"));
+  // Standard input closed: the question is answered no.
+  progresult r = run(QOBPROBE, {"rmcaps?"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Removing file ./*.*\nAre you sure(Yes/No)?"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("entry argc"), std::string::npos) << r.out;
+  EXPECT_EQ(slurp("clip0001.bmp"), "cap");
+  std::string yes = "y";
+  r = prog_run(QOBPROBE, {"rmcaps?"}, root, root, &yes);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(std::filesystem::exists(root + "/clip0001.bmp"));
+  EXPECT_FALSE(std::filesystem::exists(root + "/clip0002.raw"));
+  EXPECT_EQ(slurp("picture.bmp"), "keep");
 }
 
 TEST_F(ProgramsTest, VersionReportSafeModeThenOk) {

@@ -13,6 +13,7 @@
 #include "qobos/gl.h"
 #include "qobos/inst.h"
 #include "qobos/msb.h"
+#include "qobos/startcfg.h"
 #include "qobos/tm.h"
 #include "qobos/twin.h"
 #include "qobtest.h"
@@ -214,7 +215,7 @@ TEST_F(QobappTest, LogtoWithoutUsableFileHasNoEffect) {
 }
 
 TEST_F(QobappTest, CommandsLeftToOtherModulesAreNotHandled) {
-  for (const char* c : {"rmcaps?", "Version?", "version", "x"}) {
+  for (const char* c : {"Rmcaps?", "Version?", "version", "x"}) {
     sysflags = {};
     syscmd({"prog", c, "file"});
     EXPECT_EQ(sysflags.handled, 0) << c;
@@ -225,6 +226,63 @@ TEST_F(QobappTest, CommandsLeftToOtherModulesAreNotHandled) {
     syscmd({"prog", c});
     EXPECT_EQ(sysflags.handled, 0) << c;
   }
+}
+
+// Only capture files of the capture folder go, and only after a 'y'.
+TEST_F(QobappTest, RmcapsRemovesOnlyCaptureFilesAfterTheQuestion) {
+  const char* caps[] = {"clip0001.bmp", "clip12345.raw", "CLIP0002.BMP", "clip7.bmp"};
+  const char* others[] = {"clip.bmp", "clipx.bmp", "clip0001.bmp.bak", "clip0001.pcx", "xclip0001.bmp", "notes.txt"};
+  struct {
+    const char* capturepath;
+    const char* folder;  // where its captures are, below root
+    const char* prefix;  // the name part of the capture path
+  } cases[] = {{"./", "", ""}, {"c:\\caps\\", "c/caps/", ""}, {"shots/run", "shots/", "run"}};
+  // As the start-up reader leaves it.
+  if (!startcfg.capturepath) startcfg.capturepath = static_cast<char*>(calloc(kCapturePathSize, 1));
+  for (auto& c : cases) {
+    for (int key : {0x1F73 /* 's' */, 0x1559 /* 'Y' */, 0x1579 /* 'y' */}) {
+      std::filesystem::create_directories(at(c.folder));
+      for (const char* n : caps) ASSERT_TRUE(file_write(at(std::string(c.folder) + c.prefix + n), "cap"));
+      for (const char* n : others) ASSERT_TRUE(file_write(at(std::string(c.folder) + c.prefix + n), "keep"));
+      ASSERT_TRUE(file_write(at(std::string(c.folder) + "clip0009.bmp"), "keep"));  // without the prefix
+      std::filesystem::create_directories(at(std::string(c.folder) + c.prefix + "clip0003.bmp"));
+      snprintf(startcfg.capturepath, kCapturePathSize, "%s", c.capturepath);
+      sysflags = {};
+      pc_bios_pushkey(static_cast<uint16_t>(key));
+      sysflags.logtofile = tmpfile();
+      sysflags.logto = 255;
+      EXPECT_EQ(syscmd({"prog", "rmcaps?"}), 0);
+      rewind(sysflags.logtofile);
+      char said[512] = {};
+      EXPECT_GT(fread(said, 1, sizeof said - 1, sysflags.logtofile), 0u);
+      fclose(sysflags.logtofile);
+      sysflags.logto = 0;
+      sysflags.logtofile = nullptr;
+      EXPECT_EQ(sysflags.handled, 255);
+      EXPECT_NE(std::string(said).find(std::string("Removing file ") + c.capturepath + "*.*\nAre you sure(Yes/No)?"),
+                std::string::npos) << said;
+      bool gone = key == 0x1579;
+      for (const char* n : caps)
+        EXPECT_EQ(std::filesystem::exists(at(std::string(c.folder) + c.prefix + n)), !gone) << c.capturepath << n;
+      for (const char* n : others) EXPECT_EQ(slurp(std::string(c.folder) + c.prefix + n), "keep") << n;
+      if (c.prefix[0]) {
+        EXPECT_EQ(slurp(std::string(c.folder) + "clip0009.bmp"), "keep");
+      }
+      EXPECT_TRUE(std::filesystem::is_directory(at(std::string(c.folder) + c.prefix + "clip0003.bmp")));
+    }
+  }
+  // Nothing to remove: no question, and it says so.
+  std::filesystem::create_directories(at("empty"));
+  snprintf(startcfg.capturepath, kCapturePathSize, "empty/");
+  sysflags.logtofile = tmpfile();
+  sysflags.logto = 255;
+  EXPECT_EQ(syscmd({"prog", "rmcaps?"}), 0);
+  rewind(sysflags.logtofile);
+  char said[256] = {};
+  EXPECT_GT(fread(said, 1, sizeof said - 1, sysflags.logtofile), 0u);
+  fclose(sysflags.logtofile);
+  sysflags = {};
+  EXPECT_STREQ(said, "rmcaps?: No capture files in empty/.\n");
 }
 
 // The help and pager commands end the run, with or without their file.
