@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conlog.h"
 #include "platform_test.h"
 #include "progrun.h"
 #include "qobos/gl.h"
@@ -249,17 +250,11 @@ TEST_F(QobappTest, RmcapsRemovesOnlyCaptureFilesAfterTheQuestion) {
       snprintf(startcfg.capturepath, kCapturePathSize, "%s", c.capturepath);
       sysflags = {};
       pc_bios_pushkey(static_cast<uint16_t>(key));
-      sysflags.logtofile = tmpfile();
-      sysflags.logto = 255;
+      conlog_start();
       EXPECT_EQ(syscmd({"prog", "rmcaps?"}), 0);
-      rewind(sysflags.logtofile);
-      char said[512] = {};
-      EXPECT_GT(fread(said, 1, sizeof said - 1, sysflags.logtofile), 0u);
-      fclose(sysflags.logtofile);
-      sysflags.logto = 0;
-      sysflags.logtofile = nullptr;
+      std::string said = conlog_take();
       EXPECT_EQ(sysflags.handled, 255);
-      EXPECT_NE(std::string(said).find(std::string("Removing file ") + c.capturepath + "*.*\nAre you sure(Yes/No)?"),
+      EXPECT_NE(said.find(std::string("Removing file ") + c.capturepath + "*.*\nAre you sure(Yes/No)?"),
                 std::string::npos) << said;
       bool gone = key == 0x1579;
       for (const char* n : caps)
@@ -274,15 +269,9 @@ TEST_F(QobappTest, RmcapsRemovesOnlyCaptureFilesAfterTheQuestion) {
   // Nothing to remove: no question, and it says so.
   std::filesystem::create_directories(at("empty"));
   snprintf(startcfg.capturepath, kCapturePathSize, "empty/");
-  sysflags.logtofile = tmpfile();
-  sysflags.logto = 255;
+  conlog_start();
   EXPECT_EQ(syscmd({"prog", "rmcaps?"}), 0);
-  rewind(sysflags.logtofile);
-  char said[256] = {};
-  EXPECT_GT(fread(said, 1, sizeof said - 1, sysflags.logtofile), 0u);
-  fclose(sysflags.logtofile);
-  sysflags = {};
-  EXPECT_STREQ(said, "rmcaps?: No capture files in empty/.\n");
+  EXPECT_EQ(conlog_take(), "rmcaps?: No capture files in empty/.\n");
 }
 
 // The help and pager commands end the run, with or without their file.
