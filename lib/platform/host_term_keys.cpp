@@ -273,6 +273,11 @@ static void ht_kittyevent(const htcsi& s, bool kitty, htev* k) {
 static void ht_csi_u(const htcsi& s, bool kitty, htev* k) {
   int cp = s.p[0][0];
   uint8_t mods = s.np >= 2 ? ht_xmods(s.p[1][0]) : 0;
+  if ((mods & kHtCtrl) && (cp == 'c' || cp == 'z')) {
+    int type = s.np >= 2 ? s.p[1][1] : 0;
+    if (type != 3) k->kind = cp == 'c' ? kHtBreak : kHtStop;
+    return;
+  }
   uint8_t code = ht_kittykey(cp);
   if (code != 0) {
     k->kind = kHtKey;
@@ -282,14 +287,9 @@ static void ht_csi_u(const htcsi& s, bool kitty, htev* k) {
     int ch = (mods & kHtShift) && s.p[0][1] > 0 ? s.p[0][1] : cp;
     *k = ht_char(static_cast<uint32_t>(ch));
     k->text = k->code != 0x1C && k->code != 0x0F && k->code != 0x0E && k->code != 0x01;
-    if (!kitty || !k->text) k->mods = static_cast<uint8_t>(k->mods | (mods & ~kHtShift));
-    if (!kitty) k->mods = static_cast<uint8_t>(k->mods | (mods & kHtShift));
-    if ((mods & kHtCtrl) && (cp == 'c' || cp == 'z')) {
-      int type = s.np >= 2 ? s.p[1][1] : 0;
-      *k = {};
-      if (type != 3) k->kind = cp == 'c' ? kHtBreak : kHtStop;
-      return;
-    }
+    // Reporting presses, the terminal reports the modifier keys themselves; a
+    // character then carries only what its layout needs.
+    if (!kitty) k->mods = static_cast<uint8_t>(k->mods | mods);
   }
   k->key = cp;
   ht_kittyevent(s, kitty, k);

@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"ctrl_z", "\x1a", true, {{C, 0x2C, 0x1A}}},
         KeyCase{"alt_x", "\x1bx", true, {{A, 0x2D, 0}}},
         KeyCase{"alt_p", "\x1bp", true, {{A, 0x19, 0}}},
+        // Keys by code point (CSI u): modifiers held around them; Ctrl+C is no key.
+        KeyCase{"csi_u_alt_a", "\x1b[97;3u", true, {{A, 0x1E, 'a'}}},
+        KeyCase{"csi_u_ctrl_c", "\x1b[99;5u", true, {}},
         // Plain keys.
         KeyCase{"enter_crlf_once", "\r\n\n", true, {{0, 0x1C, 0x0D}, {0, 0x1C, 0x0D}}},
         KeyCase{"backspace_tab", "\x7f\t", true, {{0, 0x0E, 0x08}, {0, 0x0F, 0x09}}},
