@@ -1,6 +1,7 @@
 // Dirty lines, the flip through the banked window and the composite refresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -70,8 +71,9 @@ TEST_F(GlRefresh, FlipSplitsLinesAtTheBankEdge) {
     EXPECT_TRUE(same(c.bank + 1, 0, o + c.first, c.second));
     size_t on = c.nextline * len;
     EXPECT_TRUE(same(c.bank + 1, on & 0xFFFF, on, len));
-    EXPECT_EQ(nonzero_vram(4 * 65536), nonzero_vram(0) + c.first + c.second + len -
-                                           std::count(glsystem.fb + o, glsystem.fb + o + 2 * len, 0));
+    // Nothing but the two lines reached video memory.
+    EXPECT_EQ(nonzero_vram(4 * 65536),
+              2 * len - std::count(glsystem.fb + o, glsystem.fb + o + 2 * len, 0));
     EXPECT_EQ(gldirty.line[c.line], 1);  // aged
     EXPECT_EQ(gldirty.line[c.nextline], 0);
   }
