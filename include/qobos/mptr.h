@@ -9,6 +9,7 @@ struct mptrstaterec {
   uint8_t lock = 0;       // "mousearrowlock=" of the start-up reader
   uint8_t drawnflag = 0;  // set when the pointer task has drawn
   uint8_t* saveunder = nullptr;  // the frame area under the pointer (gl_save32 format)
+  uint8_t* logo = nullptr;       // the 74 x 16 start logo of the start bar (1184 bytes)
 };
 extern mptrstaterec mptrstate;
 
@@ -20,5 +21,8 @@ void mptr_keyon();
 void mptr_hide();
 void mptr_show();
 void mptr_off();
+// Pointer shapes: the arrow, the busy arrow, the finger.
+void mptr_arrow();
+void mptr_busy();
 // Draws the current shape at (x, y) with transparency.
 void mptr_draw(int x, int y);

@@ -15,4 +15,6 @@ void mptr_keyon() {}
 void mptr_hide() {}
 void mptr_show() {}
 void mptr_off() {}
+void mptr_arrow() { mptrstate.shape = 0; }
+void mptr_busy() { mptrstate.shape = 1; }
 void mptr_draw(int, int) {}

@@ -301,6 +301,3 @@ int win_panel640_grad(int x1, int y1, int x2, int y2) {
   win_panel640(x1, y1, x2, y2, 2);
   return 0;
 }
-
-void win_startbar_draw() {}
-void win_startbar_restore() {}

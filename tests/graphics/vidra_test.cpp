@@ -1,0 +1,120 @@
+// The full windowing start: mode and frame, the work board, drive icons, start bar and blink.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform_test.h"
+#include "qobos/gl.h"
+#include "qobos/mptr.h"
+#include "qobos/ms.h"
+#include "qobos/tm.h"
+#include "qobos/vidra.h"
+#include "qobos/win.h"
+#include "qobtest.h"
+
+namespace {
+
+class VidraTest : public QobTest {
+ protected:
+  void SetUp() override {
+    QobTest::SetUp();
+    TaskMasterON();
+    glsystem.bpp = 8;
+  }
+  void TearDown() override {
+    tm_off();
+    std::free(glsystem.fb);
+    glsystem.fb = nullptr;
+    QobTest::TearDown();
+  }
+};
+
+TEST_F(VidraTest, ConfiguredModeFrameAndWorkBoard) {
+  glvideo.cfgmode = 0x101;
+  EXPECT_EQ(qob_vidraon(), 240);
+  EXPECT_EQ(glsystem.width, 640);
+  EXPECT_EQ(glsystem.height, 480);
+  EXPECT_EQ(glsystem.fbsize, 3600000);
+  EXPECT_EQ(glvideo.mode, 0x101);
+  EXPECT_EQ(glsystem.guiactive, 1);
+  // The work board is window 0, clamped to the screen.
+  EXPECT_EQ(wintab.a[0][0], 0);
+  EXPECT_EQ(wintab.a[2][0], 639);
+  EXPECT_EQ(wintab.a[3][0], 256);
+  EXPECT_EQ(gltextwin.tx1, 8);
+  EXPECT_EQ(gltextwin.ty1, 32);
+  EXPECT_EQ(qobmouse.x, 320);
+  EXPECT_EQ(qobmouse.y, 240);
+  EXPECT_EQ(gltextwin.titlecol, 19);
+  // What the refresh shows: the board's light edge and its client area.
+  gl_refresh();
+  int w = 0, h = 0;
+  std::vector<uint8_t> pic = pc_screen_picture(&w, &h);
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  auto blue = [&](int x, int y) { return pic[(size_t(y) * 640 + x) * 3 + 2]; };
+  EXPECT_EQ(blue(0, 100), (63 << 2) | (63 >> 4));  // light edge 63 of the blue ramp
+  EXPECT_EQ(blue(100, 100), (31 << 2) | (31 >> 4)); // client area 31
+  EXPECT_EQ(blue(100, 300), 0);                     // below the board: the empty background
+}
+
+TEST_F(VidraTest, ModesOutsideTheTableKeepTheSize) {
+  glsystem.width = 123;
+  glsystem.height = 77;
+  glvideo.cfgmode = 0x118;
+  EXPECT_EQ(qob_vidraon(), 38);
+  EXPECT_EQ(glsystem.width, 123);
+  EXPECT_EQ(glsystem.height, 77);
+}
+
+TEST_F(VidraTest, DriveIconsForDrivesWithSpace) {
+  std::filesystem::create_directories(root + "/c");
+  std::filesystem::create_directories(root + "/f");
+  glvideo.cfgmode = 0x101;
+  qob_vidraon();
+  // c:, d: (made by the look for the background picture there) and f:; e: has no folder.
+  EXPECT_EQ(vidrastate.drives, 3);
+}
+
+TEST_F(VidraTest, StartBarStatesAndLogo) {
+  glvideo.cfgmode = 0x101;
+  qob_vidraon();
+  std::vector<uint8_t> logo(kBarW * kBarH);
+  for (size_t i = 0; i < logo.size(); i++) logo[i] = uint8_t(i * 5);
+  mptrstate.logo = logo.data();
+  vidrastate.baron = 1;
+  qobmouse.x = 10, qobmouse.y = 475, qobmouse.left = 0x20;
+  win_startbar_task();
+  EXPECT_EQ(vidrastate.barstate, 1);
+  std::vector<uint8_t> under(glsystem.fb + size_t(464) * 640, glsystem.fb + size_t(480) * 640);
+  win_startbar_draw();
+  for (int r = 0; r < kBarH; r++)
+    for (int c = 0; c < kBarW; c++)
+      ASSERT_EQ(glsystem.fb[size_t(464 + r) * 640 + c], (((logo[size_t(r) * kBarW + c] >> 2) + 64) >> 1) + 64);
+  win_startbar_restore();
+  EXPECT_EQ(std::vector<uint8_t>(glsystem.fb + size_t(464) * 640, glsystem.fb + size_t(480) * 640), under);
+  qobmouse.left = 0;
+  win_startbar_task();
+  EXPECT_EQ(vidrastate.barstate, 255);
+  qobmouse.x = 200;
+  win_startbar_task();
+  EXPECT_EQ(vidrastate.barstate, 0);
+  mptrstate.logo = nullptr;
+}
+
+TEST_F(VidraTest, BlinkPhaseFlipsAfter129Ticks) {
+  win_blink_init();
+  for (int t = 1; t <= 128; t++) {
+    pc_tick();
+    ASSERT_EQ(vidrastate.blinkphase, 0) << t;
+  }
+  pc_tick();
+  EXPECT_EQ(vidrastate.blinkphase, 255);
+  EXPECT_EQ(vidrastate.eighths, 16);
+  win_blink_stop();
+  for (int t = 0; t < 200; t++) pc_tick();
+  EXPECT_EQ(vidrastate.blinkphase, 255);
+}
+
+}  // namespace
