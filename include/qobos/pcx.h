@@ -19,8 +19,11 @@ extern imgsizerec imgsize;
 
 // What the last decode stored: pixels (bytes in pcx_load64k, bytes written by
 // pcx_toraw); fewer than w x h tells a truncated file. 0 after a refusal.
+// After pcx_load: what the file holds when it is not one plane of grey levels (as
+// pcx_greycheck says), else empty.
 struct pcxrec {
   int64_t stored = 0;
+  char notgrey[64] = {};
 };
 extern pcxrec pcxstate;
 void pcx_reset();
@@ -61,5 +64,9 @@ int pcx_decode_mem_general(const uint8_t* data, size_t size, uint8_t* dst, size_
 // not, what it holds instead in what ("3 planes", "palette is not the grey
 // ramp"); -1 it cannot be opened or is shorter than its header.
 int pcx_greycheck(const char* path, char* what, size_t size);
+// The same of a whole file's n bytes in memory.
+int pcx_greycheck_mem(const uint8_t* data, size_t n, char* what, size_t size);
 // One line on standard error, "prog: path: what it holds; ...", when it does not.
 void pcx_greywarn(const char* prog, const char* path);
+// That line for what a check found.
+void pcx_greysay(const char* prog, const char* path, const char* what);

@@ -369,14 +369,17 @@ int pcx_load(const char* path, uint8_t* dst, size_t dstsize, uint8_t) {
   // A frame-sized file is read whole in one read and decoded from memory; a
   // larger one streams through the reader.
   pcxstate.stored = 0;
+  pcxstate.notgrey[0] = 0;
   FILE* f = qtfopen_build(path, "rb");
   if (!f) return 1;
+  setvbuf(f, nullptr, _IONBF, 0);  // the size, then one read straight into the block
   long size = pcx_filesize(f);
   if (size <= 0) {
     qtfclose_build(f);
     return 1;
   }
   if (size > kPcxWholeFile) {
+    pcx_greycheck(path, pcxstate.notgrey, sizeof pcxstate.notgrey);
     uint8_t hdr[kPcxHeader];
     int rc = 3;
     if (fread(hdr, 1, kPcxHeader, f) == static_cast<size_t>(kPcxHeader)) {
@@ -392,6 +395,7 @@ int pcx_load(const char* path, uint8_t* dst, size_t dstsize, uint8_t) {
   qtfclose_build(f);
   int rc = 1;  // no memory for it: as a file that cannot be read
   if (data) rc = got < static_cast<size_t>(kPcxHeader) ? 3 : pcx_decode_mem(data, got, dst, dstsize, 0);
+  if (data) pcx_greycheck_mem(data, got, pcxstate.notgrey, sizeof pcxstate.notgrey);
   free(data);
   return rc;
 }

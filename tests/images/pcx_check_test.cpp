@@ -43,6 +43,10 @@ TEST_F(PcxCheckTest, NamesWhatTheFileHolds) {
     char holds[64] = "x";
     EXPECT_EQ(pcx_greycheck("p.pcx", holds, sizeof holds), c.result) << c.what;
     EXPECT_STREQ(holds, c.holds) << c.what;
+    // The decoder finds the same in the bytes it reads, without a look of its own.
+    uint8_t px[8];
+    pcx_load("p.pcx", px, sizeof px);
+    EXPECT_STREQ(pcxstate.notgrey, c.holds) << c.what;
   }
   char holds[64];
   EXPECT_EQ(pcx_greycheck("none.pcx", holds, sizeof holds), -1);

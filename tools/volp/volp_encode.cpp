@@ -107,9 +107,9 @@ static void volp_framemark(size_t n) {
 }
 
 int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
-  pcx_greywarn("volp", path);
   volp_frameclear(frame);
   int r = pcx_load(path, frame, (size_t)kVolpFrameBuf, unused);
+  if (pcxstate.notgrey[0]) pcx_greysay("volp", path, pcxstate.notgrey);
   if (r == 1 && dos_filekind(path) == 1) {
     con_print("Cannot decode the picture: the file is empty.\n");
     return 2;
