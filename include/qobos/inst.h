@@ -9,11 +9,15 @@ constexpr int kInstAreaSizeConverter = 32;
 constexpr int kInstReads = 51200;                 // reads of byte 0 per probe pass
 constexpr int kInstPasses = 4;
 constexpr int kInstSpinConverter = 10240000;      // empty loop turns before the single read
+constexpr uint64_t kInstTickNs = 54925439;        // one tick at the standard rate
 
-// 1 no other instance, 0 another instance answered.
+// 1 no other instance, 0 another instance answered. Answers at once while no
+// program on the machine has called inst_start.
 int inst_probe();
 int inst_probe2();
 void inst_heartbeat();
 void inst_clear();
+// Clears the area (standard build), marks the program as one that answers
+// probes for the rest of its life, and registers the heartbeat.
 void inst_start();
 void inst_noop();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -135,10 +136,16 @@ int dos_spawn(int argc, const char* const* argv) {
   int rc = posix_spawn(&pid, prog, nullptr, nullptr, args, environ);
   int result = -1;
   if (rc == 0) {
+    // The program's timer interrupt goes on while the other one runs, as under
+    // DOS: its tasks (a heartbeat the other program's probe waits for) keep running.
     int st = 0;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    pid_t w;
+    while ((w = waitpid(pid, &st, WNOHANG)) == 0 || (w < 0 && errno == EINTR)) {
+      pc_service();
+      struct timespec ts = {0, 1000000};
+      nanosleep(&ts, nullptr);
     }
-    result = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    result = w == pid && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
   if (pcm.host.suspend) pcm.host.suspend(1);
   return result;

@@ -100,7 +100,7 @@ static bool dos_drivefolder(const char* path) {
 }
 
 // $QOBOS_ROOT, else $HOME/.qobos, else ./.qobos.
-static bool dos_root(char* out, size_t outsize) {
+bool dos_root(char* out, size_t outsize) {
   const char* r = getenv("QOBOS_ROOT");
   int n;
   if (r && *r)

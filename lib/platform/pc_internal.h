@@ -103,6 +103,14 @@ uint8_t* pc_mem_video();  // kPcVideoMemSize bytes
 void pc_mem_video_clear();  // all of video memory to 0 (nothing to do when nothing wrote it)
 void pc_mem_reset();
 
+// Presence areas (pc_presence.cpp): the shared bytes that hold [linear,
+// linear + n) from its start (*len of them), or nullptr when linear is in no
+// area or the file cannot be had.
+uint8_t* pc_presence_span(uint32_t linear, uint32_t n, uint32_t* len);
+void pc_presence_reset();
+// $QOBOS_ROOT, else $HOME/.qobos, else ./.qobos (dos_file.cpp). false: does not fit.
+bool dos_root(char* out, size_t outsize);
+
 // Ports (pc_port.cpp).
 void pc_port_reset();
 void pc_portlog_add(uint16_t port, uint16_t value, bool out, int width);

@@ -21,6 +21,25 @@ constexpr uint32_t kPcTextMemSize = 0x8000;
 constexpr uint32_t kPcVideoMemSize = 8u << 20;  // 128 banks of 64 KB: 1600 x 1200 at 4 bytes a pixel fits
 constexpr uint32_t kPcModelAddr = 0xFFFFE;
 
+// The presence areas of the single-instance check (standard build: 64 bytes
+// past an 80 x 50 page; converter build: 32 bytes past an 80 x 25 page) are
+// one small file under the root (presence.mem), mapped into every program on
+// the machine, so every program sees the same bytes there; the rest of memory
+// is each program's own. Only the copy calls (dpmi_copyto/from, peek, poke)
+// reach them; a mode set clears only the program's own text pages.
+constexpr uint32_t kPcPresenceStd = 0xB9F40;
+constexpr uint32_t kPcPresenceStdSize = 64;
+constexpr uint32_t kPcPresenceConv = 0xB8FA0;
+constexpr uint32_t kPcPresenceConvSize = 32;
+// Marks this program, for the rest of its life (or until pc_reset), as one
+// that keeps a heartbeat in the areas. 0 marked; -1 no mark could be made.
+int pc_presence_mark();
+// 1 when some program on the machine, this one included, is marked; else 0.
+int pc_presence_marked();
+// The clock in nanoseconds: the host's monotonic clock, or on the manual clock
+// the timer IRQs raised so far times the standard tick (65536 / 1193182 s).
+uint64_t pc_clock_ns();
+
 // Byte access; a peek outside memory reads 0xFF, a poke there is refused (-1), else 0.
 uint8_t pc_peekb(uint32_t linear);
 int pc_pokeb(uint32_t linear, uint8_t v);

@@ -26,16 +26,35 @@ static uint8_t inst_getbyte(int index) {
   return area[index];
 }
 
+static_assert(kInstArea == kPcPresenceStd && kInstAreaSize == static_cast<int>(kPcPresenceStdSize));
+static_assert(kInstAreaConverter == kPcPresenceConv &&
+              kInstAreaSizeConverter == static_cast<int>(kPcPresenceConvSize));
+
+// A pass lasts its reads (or loop turns) and at least two ticks of the clock,
+// so that a heartbeat of any program has had a tick to answer in.
+static bool inst_pass_done(uint64_t since) { return pc_clock_ns() - since >= 2 * kInstTickNs; }
+
 static int inst_probe_byte(int index) {
+  // With nobody on the machine marked as running a heartbeat, nothing can
+  // answer: each pass clears the byte and looks once, without waiting.
+  bool wait = pc_presence_marked() != 0;
   for (int pass = 0; pass < kInstPasses; pass++) {
     inst_setbyte(index, 0);
+    if (!wait) {
+      if (inst_getbyte(index) != 0) return 0;
+      continue;
+    }
+    uint64_t since = pc_clock_ns();
     if (qob_converter()) {
       volatile int spin = 0;
       while (spin < kInstSpinConverter) spin = spin + 1;
+      while (!inst_pass_done(since)) pc_idle();
       if (inst_getbyte(index) != 0) return 0;
     } else {
-      for (int r = 0; r < kInstReads; r++)
+      for (int r = 0; r < kInstReads || !inst_pass_done(since); r++) {
         if (inst_getbyte(index) != 0) return 0;
+        if (r >= kInstReads) pc_idle();
+      }
     }
   }
   return 1;
@@ -60,6 +79,7 @@ void inst_clear() {
 }
 
 void inst_start() {
+  pc_presence_mark();
   if (qob_converter()) {
     con_cursors_off();
     QOBKEYB_OFF();

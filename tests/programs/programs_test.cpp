@@ -132,6 +132,23 @@ TEST_F(ProgramsTest, ConverterAlwaysCallsTheEntry) {
   }
 }
 
+// Two real processes: the first runs its heartbeat while the second starts.
+TEST_F(ProgramsTest, SecondStartFindsTheRunningOneAndALaterStartRuns) {
+  for (const char* prog : {QOBPROBE, QOBPROBE_CONV}) {
+    progresult r = run(prog, {"heartbeat", prog, "one", "two"});
+    EXPECT_EQ(r.status, 0) << prog;
+    EXPECT_NE(r.out.find("You are already running QOBOS.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(entry_lines(prog, {"one", "two"})), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("started=0\n"), std::string::npos) << r.out;
+    if (prog == std::string(QOBPROBE)) {
+      EXPECT_NE(msb().find("An attempt to reload QOBOS heart detected"), std::string::npos) << msb();
+    }
+    progresult later = run(prog, {"one", "two"});
+    EXPECT_EQ(later.out.find("already running"), std::string::npos) << later.out;
+    EXPECT_NE(later.out.find(entry_lines(prog, {"one", "two"})), std::string::npos) << later.out;
+  }
+}
+
 TEST_F(ProgramsTest, EntryResultIsTheExitStatus) {
   EXPECT_EQ(run(QOBPROBE, {"status7", "x"}).status, 7);
   EXPECT_EQ(run(QOBPROBE_CONV, {"status7"}).status, 7);

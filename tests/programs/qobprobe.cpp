@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform.h"
 #include "qobos.h"
 
 #ifdef QOBPROBE_CONVERTER
@@ -18,6 +19,12 @@ static int qobprobe_main(int argc, char** argv) {
   // "shutdown-first": the program ends the runtime itself; the later calls must do nothing.
   if (argc > 1 && strcmp(argv[1], "shutdown-first") == 0) qobapp_shutdown();
   if (argc > 1 && strcmp(argv[1], "status7") == 0) return 7;
+  // "heartbeat PROGRAM ARGS...": found by probes while it starts another program.
+  if (argc > 2 && strcmp(argv[1], "heartbeat") == 0) {
+    inst_start();
+    fflush(stdout);
+    printf("started=%d\n", dos_spawn(argc - 2, argv + 2));
+  }
   if (argc > 2 && strcmp(argv[1], "script") == 0) printf("script=%d\n", static_cast<int>(qsh_run(argv[2])));
   return 0;
 }
