@@ -8,8 +8,11 @@
 #include "qobos.h"
 
 // The input becomes c:/qobos.cfg; lookups of both builds and every token reader
-// run over it. Result: 0, or 1 when the file could not be written.
+// run over it, on a fresh message file. Result: 0, or 1 when the file could not
+// be written.
 inline int cfg_fuzz_one(const uint8_t* data, size_t size) {
+  // Each input starts on a fresh message file, which the lookups log into.
+  dos_remove("c:/qobos.msb");
   FILE* f = dos_fopen("c:/qobos.cfg", "wb");
   if (!f) return 1;
   fwrite(data, 1, size, f);
