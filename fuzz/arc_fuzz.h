@@ -43,12 +43,15 @@ inline int arc_fuzz_strangers(const std::string& dir, const char* allowed) {
 }
 
 // The input's first byte is the length of the data file that follows it; the
-// rest is the index. Both readers run in top/work, with top as QOBOS_ROOT.
+// rest is the index. Both readers run in top/work, with top as QOBOS_ROOT;
+// the current folder is the same afterwards.
 // Result: 0; 1 the folder cannot be prepared; 2 something was written outside
 // top/work, or outside the names the index gave.
 inline int arc_fuzz_one(const uint8_t* data, size_t size, const std::string& top) {
   size_t datlen = size ? data[0] : 0;
   if (datlen > size - (size ? 1 : 0)) datlen = size ? size - 1 : 0;
+  char here[4096];
+  if (!getcwd(here, sizeof here)) return 1;
   std::string work = top + "/work";
   mkdir(work.c_str(), 0777);
   if (chdir(work.c_str()) != 0) return 1;
@@ -73,6 +76,7 @@ inline int arc_fuzz_one(const uint8_t* data, size_t size, const std::string& top
   if (sink) fclose(sink);
   int result = arc_fuzz_strangers(top, "work") ? 2 : 0;
   arc_fuzz_empty(work);
-  if (chdir(top.c_str()) != 0) return 1;
+  // Back where the fuzzer stands, so it writes its findings there.
+  if (chdir(here) != 0) return 1;
   return result;
 }
