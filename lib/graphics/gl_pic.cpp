@@ -158,8 +158,9 @@ int gl_showpic_console(const uint8_t* picture) {
 int gl_texturedemo() {
   static std::vector<uint8_t> texture;  // kept once loaded, as the frame may show it again
   texture.assign(66560, 0);
-  const char* path = "\\qob\\pic\\texkukka.raw";
-  if (!qexist(path)) return 0;
+  // The texture that comes with the programs, when the named place holds none.
+  char path[kQPathSize];
+  if (qfinddata("\\qob\\pic\\texkukka.raw", "texkukka.raw", path, sizeof path) != 0) return 0;
   qloadfile(path, texture.data(), texture.size());
   if (!glsystem.fb) return 0;
   int rows = 0;

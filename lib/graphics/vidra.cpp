@@ -96,7 +96,10 @@ int qob_vidraon() {
       if (m.mode == glvideo.cfgmode) glsystem.width = m.w, glsystem.height = m.h;
     // A frame the buffer cannot hold is never drawn into.
     if (int64_t(glsystem.width) * glsystem.height > kVidraFrame) glsystem.width = glsystem.height = 0;
-    gl_loadrgbraw("d:\\qob\\pic\\rgb.raw", 640, 480);
+    // The background that comes with the programs, when the drive holds none.
+    char bg[kQPathSize];
+    const char* named = "d:\\qob\\pic\\rgb.raw";
+    gl_loadrgbraw(qfinddata(named, "rgb.raw", bg, sizeof bg) == 0 ? bg : named, 640, 480);
     gl_markdirty(0, glsystem.height);
   }
   win_defcolors();

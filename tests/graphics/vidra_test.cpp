@@ -11,6 +11,7 @@
 #include "qobos/tm.h"
 #include "qobos/vidra.h"
 #include "qobos/win.h"
+#include "progrun.h"
 #include "qobtest.h"
 
 namespace {
@@ -115,6 +116,39 @@ TEST_F(VidraTest, BlinkPhaseFlipsAfter129Ticks) {
   win_blink_stop();
   for (int t = 0; t < 200; t++) pc_tick();
   EXPECT_EQ(vidrastate.blinkphase, 255);
+}
+
+}  // namespace
+
+namespace {
+
+// With its background picture at hand the start shows it under the work board, and with
+// the bar switched on the refresh draws the start logo into the bottom-left corner; a
+// screenshot shows both.
+TEST_F(VidraTest, ScreenshotShowsBoardBackgroundAndStartBar) {
+  std::string bg(640 * 480 * 3, '\0');
+  for (size_t i = 0; i < bg.size(); i += 3) bg[i] = char(200);  // red 200: blue ramp index 50 at 8 bpp
+  ASSERT_TRUE(file_write(at("rgb.raw"), bg));
+  glvideo.cfgmode = 0x101;
+  qob_vidraon();
+  std::vector<uint8_t> logo(kBarW * kBarH, 255);
+  mptrstate.logo = logo.data();
+  vidrastate.baron = 1;
+  gl_dirtyall();
+  gl_refresh();
+  int w = 0, h = 0;
+  std::vector<uint8_t> pic = pc_screen_picture(&w, &h);
+  ASSERT_EQ(w, 640);
+  auto px = [&](int x, int y, int k) { return pic[(size_t(y) * 640 + x) * 3 + k]; };
+  EXPECT_EQ(px(300, 300, 2), (50 << 2) | (50 >> 4));  // the background, blue ramp 50
+  EXPECT_EQ(px(10, 470, 1), (31 << 2) | (31 >> 4));  // logo ((255 >> 2) + 0) >> 1 + 64: green 31
+  std::string shots = root + "/shots";
+  std::filesystem::create_directories(shots);
+  pc_screenshot_dir(shots.c_str());
+  EXPECT_EQ(pc_screenshot_take(), 1);
+  pc_screenshot_dir(nullptr);
+  EXPECT_TRUE(std::filesystem::exists(shots + "/screen-0001.png"));
+  mptrstate.logo = nullptr;
 }
 
 }  // namespace
