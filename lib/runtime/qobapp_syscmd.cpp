@@ -282,12 +282,13 @@ static int cmd_config(int argc, char** argv) {
       if (strcmp(w, "(logto)") == 0) i++;
       continue;
     }
-    if (strlen(w) > kNumberWord || number_parse(w, &values[count < kAppCfgEntries ? count : 0]) != 0) {
+    uint32_t v = 0;
+    if (strlen(w) > kNumberWord || number_parse(w, &v) != 0) {
       con_printf("config?: \"%s\" is not a number, nothing was configured.\n", w);
       con_presskey();
       return 1;
     }
-    if (count < kAppCfgEntries) count++;
+    if (count < kAppCfgEntries) values[count++] = v;  // numbers past the table are checked, not kept
   }
   for (int k = 0; k < count; k++) appcfg.table[k] = static_cast<uint8_t>(values[k] & 0xFF);
   int r = qobapp_appcfg_write();

@@ -308,18 +308,21 @@ TEST_F(QobappTest, ConfigTakesFlagsAsFlags) {
       {{"prog", "config?", "5", "(logtomsb)"}, {5}},
       {{"prog", "config?", "(fas)", "5", "(makingmovie)", "7"}, {5, 7}},
       {{"prog", "config?", "5", "(logto)", "log.txt", "6"}, {5, 6}},
+      {{"prog", "config?"}, {}},  // filled below: more numbers than the table holds
   };
+  for (int k = 0; k < 300; k++) cases[3].words.push_back(std::to_string(k + 1));
+  for (int k = 0; k < kAppCfgWritten; k++) cases[3].want.push_back(k + 1);
   for (const Case& c : cases) {
     appcfg = {};
     sysflags = {};
     use_numberfile("prog.cfg");
     pc_bios_pushkey(0x011B);
-    EXPECT_EQ(syscmd(c.words), 0) << c.words[2];
+    EXPECT_EQ(syscmd(c.words), 0) << c.words.size();
     qobapp_logto_close();
     std::string want;
     for (int k = 0; k < kAppCfgWritten; k++)
       want += std::to_string(k < static_cast<int>(c.want.size()) ? c.want[k] : 0) + " ";
-    EXPECT_EQ(slurp("prog.cfg"), want) << c.words[2];
+    EXPECT_EQ(slurp("prog.cfg"), want) << c.words.size();
   }
 }
 
