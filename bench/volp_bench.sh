@@ -55,7 +55,7 @@ for ((i = 0; i < long; i++)); do ln "$work/frames/pic$i.pcx" "$work/long/pic$i.p
 for ((i = 0; i < short; i++)); do ln "$work/frames/pic$i.pcx" "$work/short/pic$i.pcx"; done
 
 python3 - "$work" "$volp" "$convert" "$long" "$short" "$reps" "$starts" <<'PY'
-import os, subprocess, sys, time
+import json, os, shutil, subprocess, sys, time
 work, volp, convert = sys.argv[1], sys.argv[2], sys.argv[3]
 long, short, reps, starts = (int(a) for a in sys.argv[4:8])
 env = dict(os.environ, QOBOS_ROOT=work + "/root")
@@ -89,10 +89,20 @@ for r in range(reps):
     tc.append(run(["cat"] + files(long)))
     if os.access(convert, os.X_OK) and r < 3:  # ImageMagick, fifty frames a process
         tm.append(sum(run([convert] + files(long)[i:i + 50] + ["null:"]) for i in range(0, long, 50)))
+# Start-up: hyperfine spawns with less cost of its own than this script does.
 tv, tt = [], []
-for r in range(starts):
-    tv.append(run([volp]))
-    tt.append(run(["/bin/true"]))
+if shutil.which("hyperfine"):
+    out = work + "/starts.json"
+    subprocess.run(["hyperfine", "-N", "-w", "3", "-r", str(starts), "--export-json", out, volp,
+                    "/bin/true"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if os.path.exists(out):
+        res = json.load(open(out))["results"]
+        tv, tt = res[0]["times"], res[1]["times"]
+if not tv or not tt:
+    for r in range(starts):
+        tv.append(run([volp]))
+        tt.append(run(["/bin/true"]))
 ml = [peak([volp, "long/pic", "out_long.anm"])]
 ms = [peak([volp, "short/pic", "out_short.anm"])]
 
