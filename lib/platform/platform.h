@@ -258,6 +258,7 @@ struct dos_find {
   unsigned search = 0;
   int next = 0;
   int top = 0;
+  char tag[4] = {};  // left to the caller (the drive map marks its searches here)
 };
 // 0 found (the record holds the entry); 2 no such file; 3 path not found;
 // 18 no more files.
