@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "qobos/con.h"
+#include "qobos/gl.h"
 #include "qobos/ms.h"
 #include "qobos/qobsys.h"
 #include "qobos/zone.h"
@@ -68,6 +70,24 @@ TEST_F(ZoneTest, ConverterRectanglesAreInclusive) {
   qobmouse.left = 0x20;
   EXPECT_EQ(zone_pollstate(), 1);
   EXPECT_EQ(zonetable.zone[0].state, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A text zone covers the printed text on its 8-pixel row in the graphics console.
+TEST_F(ZoneTest, TextZonesCoverTheirText) {
+  gl_mode640x480();  // its result tells only whether a font sheet was found
+  ASSERT_NE(glsystem.fb, nullptr);
+  con_window_px(0, 0, 640, 480);
+  con_gotoxy_px(8, 16);
+  ASSERT_EQ(zone_addtext("hello", nullptr), 0);
+  const zonerec& z = zonetable.zone[0];
+  EXPECT_EQ(z.x1, 8);
+  EXPECT_EQ(z.y1, 16);
+  EXPECT_EQ(z.x2, 8 + 5 * 8 - 1);
+  EXPECT_EQ(z.y2, 16 + 7);
 }
 
 }  // namespace
