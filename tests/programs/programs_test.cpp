@@ -314,6 +314,20 @@ TEST_F(ProgramsTest, KeyWaitEndsWhateverMousePort) {
   }
 }
 
+// With QTEMP set a start writes nothing there, nor beside it, in either build.
+TEST_F(ProgramsTest, TempProbeWritesNoFile) {
+  std::filesystem::create_directories(root + "/tmp");
+  for (const char* prog : {QOBPROBE, QOBPROBE_CONV})
+    for (const char* qtemp : {"/tmp/", "/tmp", ""}) {
+      progresult r = prog_run(prog, {"a", "b"}, root, root, nullptr, {std::string("QTEMP=") + root + qtemp});
+      EXPECT_EQ(r.status, 0) << prog << qtemp;
+      EXPECT_NE(r.out.find("entry argc=3"), std::string::npos) << prog << qtemp;
+    }
+  EXPECT_TRUE(std::filesystem::is_empty(root + "/tmp"));
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    EXPECT_EQ(e.path().filename().string().find("tempfile"), std::string::npos) << e.path();
+}
+
 // A FIFO where the configuration file should be is never opened: the run goes
 // on with the defaults and says why (bounded here, an open would wait for ever).
 TEST_F(ProgramsTest, ConfigurationFifoIsNotRead) {
