@@ -83,7 +83,7 @@ void hk_task() {
       if (held(0x02 + d)) kPresets[d]();
     }
   }
-  if (!conv && held(0x45)) mptrstate.keypad = static_cast<uint8_t>(255 - mptrstate.keypad);
+  if (!conv && held(0x45)) mptrstate.keyptr = 255 - mptrstate.keyptr;
   if (held(0x58) && lshift) glsystem.overlay = 255;
   if (held(0x58) && !lshift) glsystem.overlay = 0;
   if (held(0x57)) {

@@ -228,7 +228,7 @@ struct ptrplace {
 
 static ptrplace gl_pointer_in() {
   ptrplace p;
-  if (mptrstate.state != 0 || mptrstate.saveunder == nullptr) return p;
+  if (mptrstate.state != 0 || mptrstate.saveunder == nullptr || mptrstate.arrow == nullptr) return p;
   p = {true, qobmouse.x, qobmouse.y};
   gl_save32(mptrstate.saveunder, p.x, p.y);
   mptr_draw(p.x, p.y);

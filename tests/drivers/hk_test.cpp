@@ -106,15 +106,15 @@ TEST_F(HkTest, PalettePresetsOnlyOutsideTextMode) {
 }
 
 TEST_F(HkTest, NumLockFlipsKeypadPointerEveryTick) {
-  mptrstate.keypad = 255;
+  mptrstate.keyptr = 255;
   keystate[0x45] = 255;
   hk_task();
-  EXPECT_EQ(mptrstate.keypad, 0);
+  EXPECT_EQ(mptrstate.keyptr, 0);
   hk_task();
-  EXPECT_EQ(mptrstate.keypad, 255);
+  EXPECT_EQ(mptrstate.keyptr, 255);
   qobsys.build = kBuildConverter;
   hk_task();
-  EXPECT_EQ(mptrstate.keypad, 255);
+  EXPECT_EQ(mptrstate.keyptr, 255);
 }
 
 }  // namespace

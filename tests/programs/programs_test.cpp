@@ -205,6 +205,8 @@ TEST_F(ProgramsTest, MessageFileOfAPlainRunByteForByte) {
                                    "QOBKEYB_OFF: Keyboard system driver successfully uninstalled.\n",
                                    kWait, kRelease, kReturn}));
   for (bool conv : {false, true}) {
+    // The converters' pointer looks up its logo and three images in the same group.
+    if (conv) texts.insert(texts.begin() + 10, 4, "?Cannot find specified group(shortcuts)");
     tmpdir_remove(root);
     root = tmpdir_make();
     ASSERT_EQ(run(conv ? QOBPROBE_CONV : QOBPROBE, {"a", "b"}).status, 0);
