@@ -29,6 +29,8 @@ void QOBMOUSE_OFF();
 void ms_hook();
 void ms_unhook();
 void ms_irq();
+// Waits for the next press after a release; also ends at ESC (which the end of
+// standard input answers) and under "(fas)".
 void ms_waitclick();
 int32_t ms_detect();
 int32_t ms_getx();

@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "qobos/con.h"  // up: the click wait refreshes the console
 #include "qobos/msb.h"  // up: the driver records its start and end
+#include "qobos/qobsys.h"
 
 qobmouse_rec qobmouse;
 
@@ -103,16 +104,21 @@ void QOBMOUSE_OFF() {
   }
 }
 
-// Returns at the next press after a release. Every pass lets the interrupts in.
+// Returns at the next press after a release, or at ESC (also the answer once
+// standard input has ended) and under "(fas)", so no run waits for a mouse
+// that is not there.
+static bool ms_clickwait_pass() {
+  con_refresh();
+  if (sysflags.fas != 0 || con_pollkey() == 27) return false;
+  pc_host_keywait();
+  return true;
+}
+
 void ms_waitclick() {
-  while (qobmouse.left != 0) {
-    con_refresh();
-    pc_idle();
-  }
-  while (qobmouse.left == 0) {
-    con_refresh();
-    pc_idle();
-  }
+  while (qobmouse.left != 0)
+    if (!ms_clickwait_pass()) return;
+  while (qobmouse.left == 0)
+    if (!ms_clickwait_pass()) return;
 }
 
 static void ms_int33() { dpmi_realint(0x33, &mshook.regs); }

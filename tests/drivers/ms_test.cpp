@@ -85,3 +85,92 @@ TEST_F(MsTest, PositionCallsAnswerFromTheDriver) {
 }
 
 }  // namespace
+
+namespace {
+
+// The INT 33h calls that reached the (absent) resident driver: AX of each.
+std::vector<uint32_t> int33_calls() {
+  std::vector<uint32_t> out;
+  for (const pc_bioscall& c : pc_bioslog())
+    if (c.intno == 0x33) out.push_back(c.eax & 0xFFFF);
+  return out;
+}
+
+TEST_F(MsTest, Int33CallsAndTheSharedRegisterBlock) {
+  pc_bioslog_clear();
+  ms_setratio(8, 16);
+  // No resident driver: the position calls give what the block holds from the last call.
+  EXPECT_EQ(ms_getx(), 8);
+  EXPECT_EQ(ms_gety(), 16);
+  ms_show();
+  ms_show();
+  ms_hide();
+  ms_hide();
+  ms_setpos(3, 4);
+  EXPECT_EQ(ms_drvirq(), 3);  // CL as set-position left it
+  EXPECT_EQ(ms_drvtype(), 0);
+  ms_setdblspeed(77);
+  EXPECT_EQ(int33_calls(), std::vector<uint32_t>({0x0F, 3, 3, 1, 2, 4, 0x24, 0x24, 0x13}));
+  // With the own driver the position calls answer from its record and set nothing.
+  QOBMOUSE_ON();
+  pc_bioslog_clear();
+  qobmouse.x = 9;
+  EXPECT_EQ(ms_getx(), 9);
+  ms_setpos(1, 1);
+  EXPECT_EQ(qobmouse.x, 9);
+  EXPECT_TRUE(int33_calls().empty());
+}
+
+int pumps = 0;
+// Releases the held button on the 5th pass and presses it again on the 10th.
+void click_pump(int) {
+  if (++pumps == 5) for (uint8_t b : {0x40, 0x00, 0x00}) pc_queue_serial(b);
+  if (pumps == 10) for (uint8_t b : {0x60, 0x00, 0x00}) pc_queue_serial(b);
+}
+
+TEST_F(MsTest, WaitClickReturnsAtTheNextPressAfterARelease) {
+  QOBMOUSE_ON();
+  for (uint8_t b : {0x60, 0x00, 0x00}) pc_queue_serial(b);
+  ASSERT_EQ(qobmouse.left, 0x20);
+  pumps = 0;
+  pc_set_input_pump(click_pump);
+  ms_waitclick();
+  pc_set_input_pump(nullptr);
+  EXPECT_GE(pumps, 10);
+  EXPECT_EQ(qobmouse.left, 0x20);
+}
+
+// No mouse at all: ESC (the answer at the end of standard input) or "(fas)" ends the wait.
+TEST_F(MsTest, WaitClickEndsWithoutAMouse) {
+  for (int held : {0, 0x20}) {
+    for (bool fas : {false, true}) {
+      SCOPED_TRACE(fas ? "fas" : "esc");
+      qobmouse.left = static_cast<uint8_t>(held);
+      sysflags.fas = fas ? 1 : 0;
+      if (!fas) ASSERT_EQ(pc_bios_pushkey(0x011B), 0);
+      ms_waitclick();
+      EXPECT_EQ(qobmouse.left, held);
+    }
+  }
+  sysflags.fas = 0;
+  QOBKEYB_ON();  // with the keyboard driver the key comes through it
+  pc_queue_scans({0x01, 0x81});
+  ms_waitclick();
+  QOBKEYB_OFF();
+}
+
+// COM2's line reaches a driver on vector 11, which reads COM1's data port all the same.
+TEST_F(MsTest, SecondPortHooksIrq3) {
+  qobmouse.comport = 2;
+  qobmouse.vector = 11;
+  QOBMOUSE_ON();
+  pc_handler bios12 = dpmi_getvect(12);
+  EXPECT_EQ(dpmi_getvect(11), ms_irq);
+  pc_queue_serial(0x60, 2);
+  EXPECT_EQ(qobmouse.event, 255);
+  QOBMOUSE_OFF();
+  EXPECT_NE(dpmi_getvect(11), ms_irq);
+  EXPECT_EQ(dpmi_getvect(12), bios12);
+}
+
+}  // namespace
