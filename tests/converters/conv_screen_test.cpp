@@ -73,6 +73,14 @@ TEST_F(ConvScreen, VersionReportIsDrawnInTheGraphicsConsole) {
     last = row;
   }
   EXPECT_GT(last, 10);
+  // The pointer at the mouse's start (0, 0), composited by the refresh: the arrow's
+  // white face inside its black edge.
+  auto white = [&](int x, int y) {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+    return p[0] == 255 && p[1] == 255 && p[2] == 255;
+  };
+  for (auto [x, y] : {std::pair{1, 2}, {2, 5}, {5, 9}, {7, 17}}) EXPECT_TRUE(white(x, y)) << x << "," << y;
+  for (auto [x, y] : {std::pair{0, 0}, {2, 2}, {12, 11}, {20, 5}}) EXPECT_FALSE(white(x, y)) << x << "," << y;
   for (int row = last + 4; kClientY + 8 * row < kClientY2; row++) EXPECT_EQ(band_ink(row, kCols), 0) << "row " << row;
 }
 
