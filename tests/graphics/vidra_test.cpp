@@ -1,6 +1,7 @@
 // The full windowing start: mode and frame, the work board, drive icons, start bar and blink.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -83,7 +84,8 @@ TEST_F(VidraTest, StartBarStatesAndLogo) {
   qob_vidraon();
   std::vector<uint8_t> logo(kBarW * kBarH);
   for (size_t i = 0; i < logo.size(); i++) logo[i] = uint8_t(i * 5);
-  mptrstate.logo = logo.data();
+  ASSERT_NE(mptrstate.logo, nullptr);  // the pointer's loader made it
+  std::memcpy(mptrstate.logo, logo.data(), logo.size());
   vidrastate.baron = 1;
   qobmouse.x = 10, qobmouse.y = 475, qobmouse.left = 0x20;
   win_startbar_task();
@@ -101,7 +103,6 @@ TEST_F(VidraTest, StartBarStatesAndLogo) {
   qobmouse.x = 200;
   win_startbar_task();
   EXPECT_EQ(vidrastate.barstate, 0);
-  mptrstate.logo = nullptr;
 }
 
 TEST_F(VidraTest, BlinkPhaseFlipsAfter129Ticks) {
