@@ -69,9 +69,22 @@ void wkey() {
   cio_cputs("                                           \r");
 }
 
-int con_getch() { return con_biosread() & 0xFF; }
+// While the driver is installed it takes every key from the controller, so the
+// BIOS queue stays empty: these read the driver's buffer then.
+int con_getch() {
+  if (qobkeyb.state == 0) return con_biosread() & 0xFF;
+  for (;;) {
+    int k = kb_getchar();
+    if (k != 0) return k & 0xFF;
+    pc_host_keywait();
+  }
+}
 
 int con_trykey() {
+  if (qobkeyb.state != 0) {
+    int k = kb_getchar();
+    return k == 0 ? -1 : k & 0xFF;
+  }
   if (!cio_kbhit()) return -1;
   return cio_getch();
 }

@@ -17,6 +17,7 @@ void qobos_reset_all() {
   hk_reset();
   qobsnd_resetstate();
   con_reset();
+  dlg_reset();
   twin_resetstate();
   gl_reset();
   win_reset();

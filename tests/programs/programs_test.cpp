@@ -249,7 +249,8 @@ TEST_F(ProgramsTest, RmcapsAsksThenRemovesTheCaptureFiles) {
   // Standard input closed: the question is answered no.
   progresult r = run(QOBPROBE, {"rmcaps?"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("Removing file ./*.*\nAre you sure(Yes/No)?"), std::string::npos) << r.out;
+  // The title "Removing file ./*.*" stands in the box's frame on the text screen.
+  EXPECT_NE(r.out.find("Are you sure(Yes/No)?"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("entry argc"), std::string::npos) << r.out;
   EXPECT_EQ(slurp("clip0001.bmp"), "cap");
   std::string yes = "y";
@@ -608,6 +609,32 @@ TEST_F(ProgramsTest, ScriptWithoutACardEndsAndSaysSo) {
   EXPECT_NE(msb().find("QOBSND: No sound card answers at 220h.\n"), std::string::npos) << msb();
   std::string none;
   EXPECT_FALSE(file_read(root + "/out.wav", none));
+}
+
+}  // namespace
+
+namespace {
+
+// The line input from standard input's bytes; at their end it leaves with "leave".
+TEST_F(ProgramsTest, LineInputFromStandardInput) {
+  struct {
+    const char* prog;
+    std::vector<std::string> args;
+    std::string input, want;
+  } cases[] = {
+      {QOBPROBE, {"gets", "x"}, "abc\r", "line=[abc]\n"},
+      {QOBPROBE, {"gets", "x"}, "ab", "line=[leave]\n"},
+      {QOBPROBE, {"gets", "x"}, std::string(10000, 'z'), "line=[leave]\n"},
+      {QOBPROBE_CONV, {"gets"}, "a~b\r", "line=[ab]\n"},
+      {QOBPROBE_CONV, {"gets"}, "", "line=[leave]\n"},
+  };
+  for (const auto& c : cases) {
+    progresult r = prog_run(c.prog, c.args, root, root, &c.input);
+    EXPECT_EQ(r.status, 0) << c.input.substr(0, 20) << r.err;
+    EXPECT_NE(r.out.find(c.want), std::string::npos) << c.input.substr(0, 20) << ": " << r.out.substr(0, 400);
+  }
+  progresult closed = run(QOBPROBE, {"gets", "x"});
+  EXPECT_NE(closed.out.find("line=[leave]\n"), std::string::npos) << closed.out;
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ static int qobprobe_main(int argc, char** argv) {
     printf("started=%d\n", dos_spawn(argc - 2, argv + 2));
   }
   if (argc > 2 && strcmp(argv[1], "script") == 0) printf("script=%d\n", static_cast<int>(qsh_run(argv[2])));
+  // "gets": one line from the keys, as the line input returns it.
+  if (argc > 1 && strcmp(argv[1], "gets") == 0) printf("line=[%s]\n", dlg_gets());
   return 0;
 }
 
