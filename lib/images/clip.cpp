@@ -45,13 +45,17 @@ static void clip_name(const char* pattern, char* out) {
   }
 }
 
-int clip_bmp() {
+// The frame by its depth into the next free name of the pattern; the number is used up
+// whether or not a file was written.
+static int clip_saveframe(const char* pattern) {
   char name[kClipNameSize];
-  clip_name("%sclip%1.4u.bmp", name);
+  clip_name(pattern, name);
   int rc = glsystem.fb ? bmp_saveframe(name) : 1;
   clipstate.counter++;
   return rc;
 }
+
+int clip_bmp() { return clip_saveframe("%sclip%1.4u.bmp"); }
 
 int clip_raw() {
   char name[kClipNameSize];
@@ -63,13 +67,7 @@ int clip_raw() {
   return rc;
 }
 
-int clip_movieframe() {
-  char name[kClipNameSize];
-  clip_name("%sclip%u.bmp", name);
-  int rc = glsystem.fb ? bmp_saveframe(name) : 1;
-  clipstate.counter++;
-  return rc;
-}
+int clip_movieframe() { return clip_saveframe("%sclip%u.bmp"); }
 
 void clip_flush() {
   uint8_t want = clipstate.pending;
