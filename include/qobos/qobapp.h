@@ -101,6 +101,27 @@ int qobapp_desktop();
 uint32_t qobapp_memfree();
 uint32_t qobapp_memlargest();
 
+// Byte operations: (a & 0xFF) | (b & 0xFF) << 8; a & 0xFF; (a >> 8) & 0xFF.
+int qobapp_mkword(int a, int b);
+int qobapp_lobyte(int a);
+int qobapp_hibyte(int a);
+// Right shifts by one that bring a to 0 (0 -> 0, 1 -> 1, 256 -> 9); a
+// negative a counts as its unsigned 32-bit pattern (32).
+int qobapp_bitlength(int a);
+// Addresses of the keyboard driver's interrupt flag (qobkeyb.irqseen), the
+// sound player's conventional-memory block (dosbuf) and the graphics
+// console's title colour (gltextwin.titlecol).
+int32_t* qobapp_kbflag_ptr();
+struct dosbuf_rec;
+dosbuf_rec* qobapp_sndbuf_ptr();
+int32_t* qobapp_titlecolour_ptr();
+// A fatal error: text mode 3, the text with "\n\r" on the console (and on
+// standard error when there is no screen to see), exit status 255 in every mode.
+[[noreturn]] void qobapp_fatal(const char* text);
+// The text formatted with "%s" (cut to 255 characters) into a buffer of its
+// own, which the next call overwrites.
+const char* qobapp_fmtnull(const char* text);
+
 // Writes the record "CALLING 0x%1.8x\n" with fn's address, then returns fn().
 int qobapp_logcall(int (*fn)());
 // "QOBOS: " and the text on standard output, the whole line cut to 255 characters.

@@ -355,7 +355,9 @@ static void bios_int16(pc_regs* r) {
 
 static uint8_t bcd(int v) { return static_cast<uint8_t>(((v / 10) % 10) << 4 | (v % 10)); }
 
-static void bios_now(int out[6]) {
+// Year, month, day, hour, minute, second and the daylight-saving flag.
+static void bios_now(int out[7]) {
+  out[6] = 0;
   if (biosst.rtcset) {
     memcpy(out, biosst.rtc, sizeof biosst.rtc);
     return;
@@ -365,10 +367,11 @@ static void bios_now(int out[6]) {
   localtime_r(&t, &tmv);
   out[0] = tmv.tm_year + 1900, out[1] = tmv.tm_mon + 1, out[2] = tmv.tm_mday;
   out[3] = tmv.tm_hour, out[4] = tmv.tm_min, out[5] = tmv.tm_sec;
+  out[6] = tmv.tm_isdst > 0 ? 1 : 0;
 }
 
 static void bios_int1a(pc_regs* r) {
-  int t[6];
+  int t[7];
   switch (hi(r->eax)) {
     case 0x00:
       setx(r->ecx, static_cast<uint16_t>(biosst.ticks >> 16));
@@ -384,7 +387,7 @@ static void bios_int1a(pc_regs* r) {
       sethi(r->ecx, bcd(t[3]));
       setlo(r->ecx, bcd(t[4]));
       sethi(r->edx, bcd(t[5]));
-      setlo(r->edx, 0);
+      setlo(r->edx, static_cast<uint8_t>(t[6]));
       r->flags = static_cast<uint16_t>(r->flags & ~kPcFlagCarry);
       break;
     case 0x04:

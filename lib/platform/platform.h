@@ -143,7 +143,7 @@ int dpmi_realint(int intno, pc_regs* r);
 // empty queue and no input pump registered, ESC 011Bh at once),
 // AH=01h/11h test (ZF set when none, else AX = next key), AH=02h/12h shift flags.
 // INT 1Ah: AH=00h ticks since midnight (CX:DX, AL midnight flag), AH=01h set
-// ticks, AH=02h time (CH h, CL min, DH s in BCD, DL 0), AH=04h date (CH
+// ticks, AH=02h time (CH h, CL min, DH s in BCD, DL 1 in daylight-saving time), AH=04h date (CH
 // century, CL year, DH month, DL day in BCD).
 // INT 2Fh AX=1600h: AL = Windows answer (0: no Windows).
 // INT 33h: no mouse driver resident: registers are left as they were.

@@ -10,6 +10,7 @@ void qobos_reset_all() {
   startcfg_reset();
   qobstdio_reset();
   drv_reset();
+  mtrack_reset();
   vdev_reset();
   tm_reset();
   kb_reset();
