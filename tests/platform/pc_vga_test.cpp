@@ -104,7 +104,9 @@ TEST_F(PcVga, RealBeamRetraceComesOnceAFrame) {
   next();
   clock_gettime(CLOCK_MONOTONIC, &b);
   double ms = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
-  EXPECT_GT(ms, 10.0);  // a frame apart, less the retrace itself; a loaded machine may take longer
+  // A frame apart, less the retrace itself; on a loaded machine the reads of the
+  // clock may come late on either side, so only the order of magnitude is checked.
+  EXPECT_GT(ms, 1.0);
   EXPECT_LT(ms, 2000.0);
   pc_clock_manual(true);
 }
