@@ -132,8 +132,8 @@ TEST_F(VidraTest, ScreenshotShowsBoardBackgroundAndStartBar) {
   ASSERT_TRUE(file_write(at("rgb.raw"), bg));
   glvideo.cfgmode = 0x101;
   qob_vidraon();
-  std::vector<uint8_t> logo(kBarW * kBarH, 255);
-  mptrstate.logo = logo.data();
+  ASSERT_NE(mptrstate.logo, nullptr);  // the pointer's loader made it
+  std::memset(mptrstate.logo, 255, kBarW * kBarH);
   vidrastate.baron = 1;
   gl_dirtyall();
   gl_refresh();
@@ -149,7 +149,6 @@ TEST_F(VidraTest, ScreenshotShowsBoardBackgroundAndStartBar) {
   EXPECT_EQ(pc_screenshot_take(), 1);
   pc_screenshot_dir(nullptr);
   EXPECT_TRUE(std::filesystem::exists(shots + "/screen-0001.png"));
-  mptrstate.logo = nullptr;
 }
 
 }  // namespace
