@@ -66,7 +66,8 @@ void dlg_menuhook();
 // Text list from the key states (left Shift with the cursor keys). Chosen index;
 // -1 on ESC; 0 for an empty list; 1 when a null entry comes before "*".
 int dlg_listmenu(const char* const* list, int selected);
-// Graphics-console list of 21 visible rows from the key names. Chosen index, or -1.
+// Graphics-console list of 21 visible rows from the key names. Chosen index, or -1
+// on ESC, under "(fas)", at the end of the keys, or on Enter in an empty list.
 int dlg_glistmenu(const char* const* list, int row, const char* title);
 void dlg_glist_up(int* row, int* visible, int* count, int* first);
 void dlg_glist_down(int* row, int* visible, int* count, int* first);

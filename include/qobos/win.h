@@ -46,6 +46,9 @@ int win_savetable(const char* path);
 int win_loadtable(const char* path);
 // Window 56 "error occured" with the message, then a left click.
 void win_errorbox(const char* message);
+// Window 56 titled with the prompt, then a line: the line input's own buffer, or
+// "leave" after ESC. Converter build: a narrower box, then a left click.
+const char* win_inputbox(const char* prompt);
 
 // 3D boxes and panels, corners inclusive; base is added to the shades 31, 47 and 63.
 void win_box3d(int x1, int y1, int x2, int y2, int base);

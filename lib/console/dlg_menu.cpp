@@ -7,6 +7,7 @@
 #include "platform.h"
 #include "qobos/con.h"
 #include "qobos/dlg.h"
+#include "qobos/gl.h"  // up: the graphics list draws into the frame
 #include "qobos/kb.h"
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr size_t kMenuFileMax = size_t(1) << 20;  // a menu file is read up to this size
+constexpr int kGlistName = 251;  // a key name of the graphics list, '#' included
 
 // A menu file's bytes, read once per menu.
 bool menu_load(const char* path, std::string* bytes) {
@@ -188,4 +190,101 @@ void dlg_glist_down(int* row, int* /*visible*/, int* count, int* first) {
   const int last = kGlistRows - 1;
   if (*row < last && *row < *count - 1) ++*row;
   else if (*row + *first >= last && *first < *count - kGlistRows) ++*first;
+}
+
+// ---------------------------------------------------------------- graphics list
+
+namespace {
+
+// An entry or the title, cut or padded to the row's 38 characters.
+void glist_put(const char* text) {
+  char row[kMenuWord + 1];
+  snprintf(row, sizeof row, "%-*.*s", kGlistWidth, kGlistWidth, text ? text : "");
+  con_print(row);
+}
+
+// Reads a key name after -2 up to its '#'; the bytes of a name are always there at once.
+void glist_name(char* name, int size) { txt_readcb(con_pollkey, name, '#', size); }
+
+}  // namespace
+
+int dlg_glistmenu(const char* const* list, int row, const char* title) {
+  con_cursors_off();
+  con_norefresh();
+  const int savednames = qobkeyb.keynamemode;
+  const int savedopaque = gltextwin.opaque;
+  qobkeyb.keynamemode = 1;
+  gltextwin.opaque = 1;
+  int count = 0;
+  while (count < 65535 && list && list[count] && strcmp(list[count], "*") != 0) count++;
+  int visible = kGlistRows, first = 0;
+  const int shown = count < kGlistRows ? count : kGlistRows;
+  // The selection stays on a row that shows an entry.
+  if (row >= shown) row = shown - 1;
+  if (row < 0) row = 0;
+  con_window_px(8, 8, 320, 200);
+  const int h = 8 * shown + 32;
+  gl_fillrect_clip(0, 0, glsystem.width - 1, glsystem.height - 1, 0);
+  gl_fillrect_clip(0, 0, 319, h - 1, 1);
+  gl_fillrect_clip(1, 1, 318, h - 2, 9);
+  gl_fillrect_clip(4, 4, 315, 19, 0);
+  gl_fillrect_clip(5, 5, 314, 18, 8);
+  con_gotoxy(0, 0);
+  con_textcolor(14);
+  con_textbackground(8);
+  glist_put(title);
+  con_window_px(8, 24, 320, 200);
+  gl_fillrect_clip(7, 23, 312, h - 8, 0);
+  int result;
+  for (;;) {
+    con_gotoxy(0, 0);
+    for (int r = 0; r < kGlistRows && first + r < count; r++) {
+      if (r > 0) con_print("\n");
+      if (r == row) {
+        con_textbackground(3);
+        con_textcolor((systemtimer.counter9 & 16) == 0 ? 15 : 1);
+      } else {
+        con_textcolor(3);
+        con_textbackground(1);
+      }
+      glist_put(list[first + r]);
+    }
+    gl_markdirty(0, glsystem.height);
+    gl_waitretrace();
+    gl_flip();
+    if (sysflags.fas != 0) {
+      result = -1;
+      break;
+    }
+    int k = con_pollkey();
+    if (k == -2) {
+      char name[kGlistName];
+      glist_name(name, sizeof name);
+      int steps = 0, down = 0;
+      if (strcmp(name, "[crup]") == 0) steps = 1;
+      else if (strcmp(name, "[crdown]") == 0) steps = down = 1;
+      else if (strcmp(name, "[pgup]") == 0) steps = kGlistRows;
+      else if (strcmp(name, "[pgdown]") == 0) steps = kGlistRows, down = 1;
+      for (int i = 0; i < steps; i++) {
+        if (down) dlg_glist_down(&row, &visible, &count, &first);
+        else dlg_glist_up(&row, &visible, &count, &first);
+      }
+    } else if (k == 27) {
+      result = -1;
+      break;
+    } else if (k == 13) {
+      result = count > 0 ? first + row : -1;
+      break;
+    }
+    pc_host_keywait();
+  }
+  con_allowrefresh();
+  con_window_px(0, 0, 320, 200);
+  qobkeyb.keynamemode = savednames;
+  gltextwin.opaque = savedopaque;
+  con_gotoxy(0, 0);
+  gl_fillrect_clip(0, 0, 320, 200, 0);
+  con_textcolor(7);
+  con_textbackground(0);
+  return result;
 }

@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "dosfiles.h"
+#include "keyscript.h"
+#include "progrun.h"
 #include "platform.h"
 #include "platform_test.h"
+#include "qobos/con.h"
 #include "qobos/dlg.h"
+#include "qobos/gl.h"
 #include "qobos/kb.h"
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
@@ -146,6 +150,108 @@ TEST(GlistTest, UpAndDownScrollTheVisibleRows) {
   dlg_glist_down(&row, &visible, &count, &first);
   EXPECT_EQ(row, 0);
   EXPECT_EQ(first, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The graphics-console list on a 320 x 200 frame, moved by key names from the driver.
+class GlistMenuTest : public QobTest {
+ protected:
+  void SetUp() override {
+    QobTest::SetUp();
+    ASSERT_TRUE(file_write(at("sysfontb.raw"), std::string(kFontSheetBytes, '\0')));
+    ASSERT_EQ(gl_init(8, 320, 200, 0, 0, 320, 200, 0, 15, 0), 0);
+    gl_setmode(19);
+    QOBKEYB_ON();
+    keyscript_start();
+    for (int i = 0; i < 30; i++) names.push_back("entry" + std::to_string(i));
+  }
+  // The list of the first n entries, ended by "*".
+  std::vector<const char*> list(int n) {
+    std::vector<const char*> l;
+    for (int i = 0; i < n; i++) l.push_back(names[size_t(i)].c_str());
+    l.push_back("*");
+    return l;
+  }
+  std::vector<std::string> names;
+};
+
+const std::vector<uint8_t> kCrUp = {0x2A, 0x48, 0xC8, 0xAA}, kCrDown = {0x2A, 0x50, 0xD0, 0xAA},
+                           kPgUp = {0x2A, 0x49, 0xC9, 0xAA}, kPgDown = {0x2A, 0x51, 0xD1, 0xAA},
+                           kEnter = {0x1C, 0x9C}, kEsc = {0x01, 0x81}, kTab = {0x2A, 0x0F, 0x8F, 0xAA};
+
+TEST_F(GlistMenuTest, KeyNamesMoveTheSelection) {
+  struct {
+    int entries, row;
+    std::vector<std::vector<uint8_t>> keys;
+    int want;
+  } cases[] = {
+      {30, 0, {kPgDown, kPgDown, kEnter}, 29},   // entries 9 to 29 shown, the last row chosen
+      {30, 0, {kPgDown, kEnter}, 21},            // row 20 after one page, scrolled by one
+      {30, 0, {kPgDown, kPgDown, kPgUp, kEnter}, 8},
+      {30, 3, {kEnter}, 3},
+      {30, 0, {kCrDown, kCrDown, kTab, kEnter}, 2},
+      {30, 0, {kCrUp, kEnter}, 0},
+      {1, 0, {kCrDown, kEnter}, 0},              // one entry: down stays on it
+      {1, 5, {kEnter}, 0},                       // a row past the entries is taken back to them
+      {30, 0, {kCrDown, kEsc}, -1},
+      {30, 0, {kCrDown}, -1},                    // the keys end
+      {0, 0, {kEnter}, -1},                      // nothing to choose
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> l = list(c.entries);
+    keyscript_scans(c.keys);
+    EXPECT_EQ(dlg_glistmenu(l.data(), c.row, "Pick one"), c.want) << c.entries << " " << c.keys.size();
+  }
+  sysflags.fas = 255;
+  std::vector<const char*> l = list(30);
+  EXPECT_EQ(dlg_glistmenu(l.data(), 0, "Fas"), -1);
+}
+
+// What the frame shows while the list waits for its first key.
+std::vector<uint8_t> g_shown;
+void glist_snapshot() {
+  if (g_shown.empty()) g_shown.assign(glsystem.fb, glsystem.fb + 320 * 200);
+}
+
+TEST_F(GlistMenuTest, DrawsThePanelAndLeavesTheAreaBlank) {
+  g_shown.clear();
+  ks.atkey = glist_snapshot;
+  qobkeyb.keynamemode = 0;
+  gltextwin.opaque = 0;
+  std::vector<const char*> l = list(3);
+  keyscript_scans({kCrDown, kEnter});
+  EXPECT_EQ(dlg_glistmenu(l.data(), 0, std::string(300, 't').c_str()), 1);
+  ASSERT_EQ(g_shown.size(), 320u * 200u);
+  auto px = [](int x, int y) { return g_shown[size_t(y) * 320 + x]; };
+  const int h = 8 * 3 + 32;
+  EXPECT_EQ(px(0, 0), 1);       // the panel's edge
+  EXPECT_EQ(px(319, h - 1), 1);
+  EXPECT_EQ(px(1, 1), 9);       // its inside
+  EXPECT_EQ(px(4, 4), 0);       // the title bar's border
+  EXPECT_EQ(px(8, 19), 0);
+  EXPECT_EQ(px(10, h), 0);      // below the panel: the screen in 0
+  EXPECT_EQ(px(7, 23), 0);      // the list area
+  // Cell middles (the font sheet's glyphs are solid ink, a blank is paper): row 0
+  // selected in 15 on 3, row 1 in 3 on 1, 38 characters a row.
+  EXPECT_EQ(px(12, 28), 15);
+  EXPECT_EQ(px(308, 28), 3);
+  EXPECT_EQ(px(12, 36), 3);
+  EXPECT_EQ(px(308, 36), 1);
+  EXPECT_EQ(px(316, 28), 9);
+  EXPECT_EQ(px(12, 12), 14);    // the title in 14 on 8, cut to 38 characters
+  EXPECT_EQ(px(308, 12), 14);
+  EXPECT_EQ(px(313, 12), 8);
+  // After the choice: the area blank, the switches back, the text window the whole area.
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++) ASSERT_EQ(glsystem.fb[y * 320 + x], 0) << x << "," << y;
+  EXPECT_EQ(qobkeyb.keynamemode, 0);
+  EXPECT_EQ(gltextwin.opaque, 0);
+  EXPECT_EQ(gltextwin.tx2, 320);
+  EXPECT_EQ(gltextwin.ty1, 0);
+  EXPECT_EQ(conflags.norefresh, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conlog.h"
+#include "keyscript.h"
 #include "platform.h"
 #include "platform_test.h"
 #include "qobos/con.h"
@@ -18,66 +19,15 @@
 
 namespace {
 
-// Keys handed over one at a time whenever the machine waits for one; after the
-// last, ESC, as the end of standard input gives. BIOS keys are characters; with
-// the driver each key is a group of scan codes.
-struct keyscript {
-  std::string bios;
-  std::vector<std::vector<uint8_t>> scans;
-  size_t pos = 0;
-  bool driver = false;
-  int escs = 0;            // ESCs given after the script
-  std::vector<int> cursor;  // cursor type seen at each key
-  std::string firstrows;   // rows 8 to 18 when the first key was asked for
-};
-keyscript ks;
-
-void script_pump(int) {
-  if (ks.driver) {
-    if (qobkeyb.scancount != 0 || qobkeyb.seqstate != 0 || pc_kbc_waiting()) return;
-  } else if (pc_bios_keywaiting()) {
-    return;
-  }
-  if (ks.pos == 0 && ks.firstrows.empty())
-    for (int r = 7; r < 18; r++) ks.firstrows += pc_textrow(r) + "\n";
-  ks.cursor.push_back(pc_cursor_type());
-  size_t n = ks.driver ? ks.scans.size() : ks.bios.size();
-  if (ks.pos >= n) {
-    ks.escs++;
-    if (ks.driver) {
-      pc_kbc_push(0x01);
-      pc_kbc_push(0x81);
-    } else {
-      pc_bios_pushkey(0x011B);
-    }
-    return;
-  }
-  if (ks.driver) {
-    for (uint8_t c : ks.scans[ks.pos]) pc_kbc_push(c);
-  } else {
-    pc_bios_pushkey(uint8_t(ks.bios[ks.pos]));  // no scan code: 0xE0 stays one key
-  }
-  ks.pos++;
-}
-
 class DlgTest : public QobTest {
  protected:
   void SetUp() override {
     QobTest::SetUp();
-    ks = {};
-    pc_set_input_pump(script_pump);
+    keyscript_start();
     cio_textmode(3);
   }
-  void keys(const std::string& s) {
-    ks.driver = false;
-    ks.bios = s;
-    ks.pos = 0;
-  }
-  void scans(const std::vector<std::vector<uint8_t>>& s) {
-    ks.driver = true;
-    ks.scans = s;
-    ks.pos = 0;
-  }
+  void keys(const std::string& s) { keyscript_bios(s); }
+  void scans(const std::vector<std::vector<uint8_t>>& s) { keyscript_scans(s); }
   std::string gets(const std::string& typed) {
     keys(typed);
     conlog_start();

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "dosfiles.h"
+#include "keyscript.h"
+#include "qobos/con.h"
+#include "qobos/qobsys.h"
 #include "qobos/gl.h"
 #include "qobos/win.h"
 #include "qobtest.h"
@@ -142,6 +145,34 @@ TEST_F(WinTest, TableFileRoundTrip) {
   dosfile_put("hostile.dat", std::string(kWinTableBytes, '\xFF'));
   EXPECT_EQ(win_loadtable("hostile.dat"), 0);
   EXPECT_EQ(win_select(5), 0);  // any values: the console state takes them, nothing is written
+}
+
+}  // namespace
+
+namespace {
+
+// The input box: window 56 around the line input, its line handed back.
+TEST_F(WinTest, InputBoxReadsALineInWindow56) {
+  struct {
+    qobbuild build;
+    int x1, x2;
+    int escs;  // the converter's box also waits for a click: the end of the keys ends it
+  } cases[] = {{kBuildStandard, 120, 520, 0}, {kBuildConverter, 170, 470, 1}};
+  for (const auto& c : cases) {
+    qobsys.build = c.build;
+    textcursor.on = 0;
+    keyscript_start();
+    keyscript_bios("ab~\r");
+    std::string got = win_inputbox("Your name");
+    EXPECT_EQ(got, c.build == kBuildStandard ? "ab~" : "ab");
+    EXPECT_EQ(wintab.a[0][56], c.x1);
+    EXPECT_EQ(wintab.a[2][56], c.x2);
+    EXPECT_EQ(wintab.a[1][56], 240 - 32);
+    EXPECT_EQ(wintab.a[3][56], 240 + 32);
+    EXPECT_EQ(ks.escs, c.escs);
+    keyscript_bios("x\x1b");
+    EXPECT_STREQ(win_inputbox(""), "leave");
+  }
 }
 
 }  // namespace
