@@ -156,7 +156,7 @@ static int bios_setmode(int mode, bool keep) {
       for (uint32_t a = base; a < end; a += 2) ram[a] = ' ', ram[a + 1] = 7;
     }
   }
-  pcm.host.textdirty = true;
+  pcm.host.textdirty = pcm.host.windirty = true;
   return 0;
 }
 
@@ -190,6 +190,7 @@ static void bios_vesa(pc_regs* r) {
       } else {
         biosst.startx = static_cast<int>(r->ecx & 0xFFFF);
         biosst.starty = static_cast<int>(r->edx & 0xFFFF);
+        pcm.host.windirty = true;
       }
       ok = 1;
       break;
@@ -207,13 +208,13 @@ static void bios_int10(pc_regs* r) {
       break;
     case 0x01:
       biosst.cursorshape = static_cast<uint16_t>(r->ecx & 0xFFFF);
-      pcm.host.textdirty = true;
+      pcm.host.textdirty = pcm.host.windirty = true;
       break;
     case 0x02: {
       int p = hi(r->ebx) & 15;
       biosst.currow[p] = hi(r->edx);
       biosst.curcol[p] = lo(r->edx);
-      pcm.host.textdirty = true;
+      pcm.host.textdirty = pcm.host.windirty = true;
       break;
     }
     case 0x03: {
@@ -225,7 +226,7 @@ static void bios_int10(pc_regs* r) {
     }
     case 0x05:
       if (al < bios_pages()) biosst.page = al;
-      pcm.host.textdirty = true;
+      pcm.host.textdirty = pcm.host.windirty = true;
       break;
     case 0x0F:
       setlo(r->eax, static_cast<uint8_t>(biosst.video.mode < 0x100 ? biosst.video.mode : 0x13));

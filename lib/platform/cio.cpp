@@ -50,7 +50,7 @@ static void cio_blankrow(int y, int from, int to) {
     c[0] = ' ';
     c[1] = static_cast<uint8_t>(ciost.attr);
   }
-  pcm.host.textdirty = true;
+  pcm.host.textdirty = pcm.host.windirty = true;
 }
 
 // Moves rows [from, to] of the window by dir (-1 up, +1 down) and blanks the row left behind.
@@ -184,7 +184,7 @@ static void cio_out(int c, int* x, int* y) {
       uint8_t* cell = cio_cell(*x, *y);
       cell[0] = static_cast<uint8_t>(c);
       cell[1] = static_cast<uint8_t>(ciost.attr);
-      pcm.host.textdirty = true;
+      pcm.host.textdirty = pcm.host.windirty = true;
       if (++(*x) > ciost.right) {
         *x = ciost.left;
         (*y)++;
@@ -281,7 +281,7 @@ int cio_puttext(int left, int top, int right, int bottom, const void* src) {
   const uint8_t* s = static_cast<const uint8_t*>(src);
   size_t n = static_cast<size_t>(right - left + 1) * 2;
   for (int y = top; y <= bottom; y++, s += n) memcpy(cio_cell(left, y), s, n);
-  pcm.host.textdirty = true;
+  pcm.host.textdirty = pcm.host.windirty = true;
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "host_term_keys.h"
+#include "host_window.h"
 #include "pc_internal.h"
 #include "platform.h"
 
@@ -608,13 +609,17 @@ static void ht_mouse(const htev& k) {
   int dy = (k.row - ht.mrow) * (pc_video_current().text ? kMouseRowText : kMouseRowGfx);
   ht.mcol = k.col;
   ht.mrow = k.row;
+  host_term_mousepackets(com, dx, dy, ht.mleft, ht.mright);
+}
+
+void host_term_mousepackets(int com, int dx, int dy, bool left, bool right) {
   do {
     int px = dx > 127 ? 127 : dx < -128 ? -128 : dx;
     int py = dy > 127 ? 127 : dy < -128 ? -128 : dy;
     dx -= px;
     dy -= py;
     uint8_t ux = static_cast<uint8_t>(px), uy = static_cast<uint8_t>(py);
-    pc_serial_push(com, static_cast<uint8_t>(0x40 | (ht.mleft ? 0x20 : 0) | (ht.mright ? 0x10 : 0) |
+    pc_serial_push(com, static_cast<uint8_t>(0x40 | (left ? 0x20 : 0) | (right ? 0x10 : 0) |
                                              ((uy >> 6) << 2) | (ux >> 6)));
     pc_serial_push(com, static_cast<uint8_t>(ux & 0x3F));
     pc_serial_push(com, static_cast<uint8_t>(uy & 0x3F));
@@ -723,8 +728,11 @@ static void ht_endserve() {
   }
 }
 
+void host_term_endask() { ht_endsignal(SIGINT); }
+
 static void ht_pump(int why) {
   ht_read();
+  host_window_pump(why);
   ht_endserve();
   ht_mouse_sync();
   if (why == 0) {
@@ -736,7 +744,8 @@ static void ht_pump(int why) {
   bool fed = ht_feed();
   // A signal waiting for the driver (the keys go in at the next pump once it is
   // there) answers waits only while there is none.
-  bool ended = ht.in_eof || (ht_endsig != 0 && !ht.endpushed && !pc_kbd_hooked());
+  // While the window is open its keys answer, whatever standard input does.
+  bool ended = (ht.in_eof && !host_window_open()) || (ht_endsig != 0 && !ht.endpushed && !pc_kbd_hooked());
   if (!fed && ht.inlen == 0 && ended && (ht.keywait || why == 3)) {
     // Standard input has ended: every key wait is answered with ESC.
     htev esc;
@@ -804,6 +813,7 @@ void host_term_restore() {
     ht_leave();
   }
   ht_unraw();
+  host_window_stop();
 }
 
 static void ht_signal(int sig) {
@@ -912,6 +922,7 @@ void host_term_start() {
     signal(SIGWINCH, ht_winch);
   }
   pc_screenshot_start();
+  host_window_start();
   pc_set_input_pump(ht_pump);
   // Flushed standard output reaches the screen before the next console output.
   if (ht.capture) pc_set_conout_hook(ht_capture_show);

@@ -18,3 +18,7 @@ int host_term_echo();
 void host_term_keywait();
 // Puts the terminal back as it was (also run at exit and on fatal signals).
 void host_term_restore();
+// The emergency exit, as Ctrl+C takes it (the window's close button).
+void host_term_endask();
+// One move of the serial mouse on port com as its 3-byte packets (at most 127 a packet).
+void host_term_mousepackets(int com, int dx, int dy, bool left, bool right);

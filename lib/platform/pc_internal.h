@@ -79,6 +79,7 @@ struct pc_hostrec {
   pc_conoutfn conout = nullptr;
   bool inconout = false;
   bool textdirty = true;
+  bool windirty = true;  // the picture changed since the window drew it
 };
 
 // The machine: one record for every pc_ device.

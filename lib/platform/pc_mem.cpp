@@ -64,7 +64,7 @@ static uint8_t* pc_mem_span(uint32_t linear, uint32_t n, uint32_t* len) {
 }
 
 static void pc_mem_touch(uint32_t linear, uint32_t n) {
-  if (linear < kPcTextMem + kPcTextMemSize && linear + n > kPcTextMem) pcm.host.textdirty = true;
+  if (linear < kPcTextMem + kPcTextMemSize && linear + n > kPcTextMem) pcm.host.textdirty = pcm.host.windirty = true;
 }
 
 bool pc_mem_in(uint32_t linear, const void* src, uint32_t n) {
@@ -75,7 +75,7 @@ bool pc_mem_in(uint32_t linear, const void* src, uint32_t n) {
     uint32_t len = 0;
     uint8_t* d = pc_mem_span(linear, n, &len);
     if (linear >= kPcVideoWindow && linear < kPcVideoWindow + kPcVideoWindowSize)
-      pcvramdirty = true;
+      pcvramdirty = pcm.host.windirty = true;
     else
       pcramdirty = true;
     if (d) memcpy(d, s, len);  // a window past video memory takes nothing
@@ -129,7 +129,7 @@ void pc_mem_write(uint32_t linear, const std::vector<uint8_t>& bytes) {
 
 const uint8_t* pc_vram() { return pcvram; }
 uint8_t* pc_vram_mut() {
-  pcvramdirty = true;
+  pcvramdirty = pcm.host.windirty = true;
   return pcvram;
 }
 

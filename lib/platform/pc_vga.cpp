@@ -86,6 +86,7 @@ bool pc_vga_write(uint16_t port, uint8_t v) {
     case 0x3C9:
       // The DAC keeps six bits of each value; the upper two are lost, as on the card.
       pcm.vga.dac[pcm.vga.dacwrite * 3 + pcm.vga.dacwsub] = v & 0x3F;
+      pcm.host.windirty = true;
       if (++pcm.vga.dacwsub == 3) {
         pcm.vga.dacwsub = 0;
         pcm.vga.dacwrite++;

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Runs a picture view in the window on a virtual X server of its own.
+# Usage: window_test.sh pixels|escape|emergency QOBPROBE QOBPROBE_CONV PICTURE LSAN_SUPPRESSIONS
+set -uo pipefail
+case_=$1 probe=$2 probeconv=$3 pic=$4
+export LSAN_OPTIONS="suppressions=$5${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+for t in Xvfb xdotool import convert compare timeout; do
+  command -v "$t" >/dev/null || { echo "window test skipped: $t is not installed (scripts/deps installs it)"; exit 77; }
+done
+dir=$(mktemp -d)
+xpid="" ppid=""
+finish() {
+  [ -n "$ppid" ] && kill "$ppid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$dir"
+}
+trap finish EXIT
+fail() { echo "FAIL: $*"; [ -f "$dir/err" ] && cat "$dir/err"; exit 1; }
+
+# A display number the server picks itself, so parallel runs never meet.
+exec 5>"$dir/display"
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+xpid=$!
+for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
+[ -s "$dir/display" ] || { cat "$dir/xvfb.log"; echo "window test skipped: Xvfb did not start"; exit 77; }
+export DISPLAY=":$(head -1 "$dir/display")"
+unset WAYLAND_DISPLAY
+
+prog=$probe
+[ "$case_" = emergency ] && prog=$probeconv
+name=$(basename "$prog")
+mkdir "$dir/shots" "$dir/root"
+QOBOS_WINDOW=1 QOBOS_ROOT="$dir/root" QOBOS_SCREENSHOT="$dir/shots" \
+  timeout 30 "$prog" "viewpcx?" "$pic" </dev/null >"$dir/out" 2>"$dir/err" &
+ppid=$!
+
+win=""
+for _ in $(seq 100); do
+  win=$(timeout 5 xdotool search --name "^$name\$" 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window appeared"
+# The view's key wait writes its screenshot.
+for _ in $(seq 100); do [ -f "$dir/shots/screen-0001.png" ] && break; sleep 0.1; done
+[ -f "$dir/shots/screen-0001.png" ] || fail "no screenshot of the view"
+
+# The window's pixels against the screenshot scaled by the window's factor.
+if [ "$case_" = pixels ]; then
+  same=""
+  for _ in $(seq 50); do
+    timeout 10 import -window "$win" "$dir/win.ppm" 2>/dev/null || { sleep 0.1; continue; }
+    w=$(identify -format %w "$dir/win.ppm")
+    h=$(identify -format %h "$dir/win.ppm")
+    k=$((w / 320))
+    if [ "$k" -ge 1 ] && [ $((k * 320)) -eq "$w" ] && [ $((k * 200)) -eq "$h" ]; then
+      convert "$dir/shots/screen-0001.png" -scale "$((k * 100))%" -depth 8 "$dir/ref.ppm"
+      ae=$(compare -metric AE "$dir/ref.ppm" "$dir/win.ppm" null: 2>&1)
+      [ "$ae" = 0 ] && { same=1; break; }
+    fi
+    sleep 0.1
+  done
+  [ -n "$same" ] || fail "the window (${w:-?} x ${h:-?}) differs from the screenshot scaled: ${ae:-no picture} pixels"
+fi
+
+timeout 5 xdotool windowfocus "$win"
+if [ "$case_" = emergency ]; then
+  # Both Shifts and Delete held past a few ticks: the hot key's emergency exit.
+  timeout 5 xdotool keydown Shift_L keydown Shift_R keydown Delete
+  sleep 0.5
+  timeout 5 xdotool keyup Delete keyup Shift_R keyup Shift_L
+else
+  timeout 5 xdotool key Escape
+fi
+wait "$ppid"
+status=$?
+ppid=""
+if [ "$case_" = emergency ]; then
+  [ "$status" -eq 255 ] || fail "exit status $status, not the emergency exit's 255"
+  grep -q "Processes running : " "$dir/root/c/qobos.msb" || fail "no shutdown record: $(cat "$dir/root/c/qobos.msb")"
+  grep -q "QOBMOUSE_OFF: Mouse device successfully uninstalled." "$dir/root/c/qobos.msb" || fail "the shutdown did not end"
+else
+  [ "$status" -eq 0 ] || fail "exit status $status after ESC"
+fi
+echo "window $case_: passed"
