@@ -321,8 +321,8 @@ void host_window_stop() {
   hw.tex = nullptr;
   hw.ren = nullptr;
   hw.win = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  SDL_Quit();
+  // The video subsystem stays: the run is ending, and its drivers stay loaded
+  // so that a leak checker can name what they keep.
 }
 
 #else
