@@ -64,9 +64,10 @@ int qloadfilen(const char* path, void* buf, size_t n);
 int qloadpalfile(const char* path, void* buf, size_t bufsize);
 // C64 program file without its 2-byte load address. 0 / 1 cannot be opened.
 int qloadprg(const char* path, void* buf, size_t bufsize);
-// Exactly n bytes into a new file. 0 / 1 cannot be created.
+// Exactly n bytes into a new file. 0 / 1 cannot be created / 2 not every byte
+// could be written. A file that was there is replaced only by a whole one.
 int qsavefile(const char* path, const void* buf, size_t n);
-// Load address (low, high), then n bytes. 0 / 1 cannot be created.
+// Load address (low, high), then n bytes. Results as qsavefile's.
 int qsaveprg(const char* path, const void* buf, size_t n, unsigned address);
 // The configuration file into buf; as qloadfile.
 int qloadcfgfile(void* buf, size_t bufsize);

@@ -120,22 +120,39 @@ int qloadprg(const char* path, void* buf, size_t bufsize) {
   return 0;
 }
 
-int qsavefile(const char* path, const void* buf, size_t n) {
-  FILE* f = qtfopen_build(path, "wb");
-  if (!f) return 1;
-  if (n > 0 && buf) fwrite(buf, 1, n, f);
+// A whole file: the bytes go into a new file of their own beside path, which
+// takes path's place only once every byte is written, so a failed write never
+// costs the file that was there. A device is written straight.
+static int qsave_whole(const char* path, const uint8_t* head, size_t headn, const void* buf, size_t n) {
+  if (!path) return 1;
+  bool device = dos_filekind(path) == 3;
+  char tmp[kQPathSize];
+  if (!device) {
+    FILE* made = dos_tmpfile(path, tmp, sizeof tmp);
+    if (!made) return 1;
+    fclose(made);
+  }
+  // Through the build's open, so the converter build's slot is taken as before.
+  FILE* f = qtfopen_build(device ? path : tmp, "wb");
+  if (!f) {
+    if (!device) dos_remove(tmp);
+    return 1;
+  }
+  bool ok = fwrite(head, 1, headn, f) == headn;
+  if (ok && n > 0 && buf) ok = fwrite(buf, 1, n, f) == n;
+  if (fflush(f) != 0 || ferror(f)) ok = false;
   qtfclose_build(f);
-  return 0;
+  if (device) return ok ? 0 : 2;
+  if (ok && dos_replace(tmp, path) == 0) return 0;
+  dos_remove(tmp);
+  return ok ? 1 : 2;
 }
 
+int qsavefile(const char* path, const void* buf, size_t n) { return qsave_whole(path, nullptr, 0, buf, n); }
+
 int qsaveprg(const char* path, const void* buf, size_t n, unsigned address) {
-  FILE* f = qtfopen_build(path, "wb");
-  if (!f) return 1;
-  fputc(static_cast<int>(address & 0xFF), f);
-  fputc(static_cast<int>((address >> 8) & 0xFF), f);
-  if (n > 0 && buf) fwrite(buf, 1, n, f);
-  qtfclose_build(f);
-  return 0;
+  const uint8_t head[2] = {static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>((address >> 8) & 0xFF)};
+  return qsave_whole(path, head, 2, buf, n);
 }
 
 int qloadcfgfile(void* buf, size_t bufsize) { return qloadfile(cfg_filepath(), buf, bufsize); }

@@ -258,6 +258,31 @@ TEST_F(QfileTest, CopyThatCannotWriteEverythingFails) {
   pc_set_freespace(-1);
 }
 
+TEST_F(QfileTest, SaversReportAShortWriteAndKeepTheOldFile) {
+  const std::string big(5000, 'n');
+  for (qobbuild b : {kBuildStandard, kBuildConverter}) {
+    qobsys.build = b;
+    put("c:/old.bin", "keep");
+    pc_set_freespace(1000);
+    EXPECT_EQ(qsavefile("c:/old.bin", big.data(), big.size()), 2) << b;
+    EXPECT_EQ(qsaveprg("c:/old.bin", big.data(), big.size(), 0x4000), 2) << b;
+    EXPECT_EQ(qsavefile("c:/new.bin", big.data(), big.size()), 2) << b;
+    pc_set_freespace(-1);
+    EXPECT_EQ(get("c:/old.bin"), "keep");
+    EXPECT_EQ(qexist("c:/new.bin"), 0);
+    dos_find f;
+    ASSERT_EQ(dos_findfirst("c:/*.*", 0, &f), 0);
+    EXPECT_STREQ(f.name, "old.bin");
+    EXPECT_NE(dos_findnext(&f), 0) << "no temporary file is left: " << f.name;
+    // A whole write replaces the file.
+    EXPECT_EQ(qsaveprg("c:/old.bin", "ab", 2, 0x1234), 0);
+    EXPECT_EQ(get("c:/old.bin"), "\x34\x12" "ab");
+    EXPECT_EQ(qsavefile("c:/old.bin", "xyz", 3), 0);
+    EXPECT_EQ(get("c:/old.bin"), "xyz");
+    EXPECT_EQ(qsavefile("c:/nodir/x.bin", "xyz", 3), 1);
+  }
+}
+
 TEST_F(QfileTest, ReportWithNothingOpen) {
   pc_bios_pushkey('s');
   capture();
