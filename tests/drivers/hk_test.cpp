@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform.h"
 #include "dosfiles.h"
 #include "platform_test.h"
+#include "progrun.h"
 #include "qobos.h"
 #include "qobtest.h"
 
@@ -221,6 +223,48 @@ TEST_F(HkTest, EmergencyExitEndsAProgramOnce) {
     if (info->build == kBuildStandard)
       EXPECT_EQ(count(msb, "QOBMOUSE_OFF: Mouse device successfully uninstalled."), 1) << msb;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// In a graphics frame the hot keys reach what is shown: the pointer follows F11 in the same
+// tick, Alt+P+1 sets the DAC, left Shift+F12 puts the overlay on the screen only.
+TEST_F(HkTest, GraphicsEffects) {
+  ASSERT_EQ(gl_init(8, 640, 480, 0, 0, 640, 480, 0, 1, 0) & 2, 0);
+  std::memset(glsystem.fb, 9, 640 * 480);
+  glsystem.guiactive = 1;
+  glvideo.mode = 0x101;
+  ASSERT_TRUE(file_write(at(kPtrArrowFile), std::string(1024, '\x0f')));
+  TaskMasterON();
+  tm_addtask(hk_task);
+  mptr_install();
+  mptr_show();
+  pc_tick();
+  ASSERT_EQ(mptrstate.placex, 0);
+  keystate[0x57] = 255;
+  pc_tick();
+  keystate[0x57] = 0;
+  EXPECT_EQ(mptrstate.placex, 320);
+  EXPECT_EQ(mptrstate.placey, 240);
+  EXPECT_EQ(glsystem.fb[240 * 640 + 320], 255);
+  EXPECT_EQ(glsystem.fb[0], 9);
+  keystate[0x38] = keystate[0x19] = keystate[0x02] = 255;
+  pc_tick();
+  keystate[0x38] = keystate[0x19] = keystate[0x02] = 0;
+  uint8_t rgb[3];
+  pc_dac_get(100, rgb);
+  EXPECT_EQ(rgb[0], rgb[2]);
+  EXPECT_EQ(rgb[1], rgb[2]);
+  keystate[0x2A] = keystate[0x58] = 255;
+  pc_tick();
+  EXPECT_EQ(glsystem.overlay, 255);
+  std::vector<uint8_t> top(glsystem.fb, glsystem.fb + 8 * 640);
+  gl_dirtyall();
+  gl_refresh();
+  EXPECT_NE(std::vector<uint8_t>(pc_vram(), pc_vram() + 8 * 640), top);
+  EXPECT_EQ(std::vector<uint8_t>(glsystem.fb, glsystem.fb + 8 * 640), top);
 }
 
 }  // namespace
