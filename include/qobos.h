@@ -41,6 +41,8 @@
 #include "qobos/drv.h"
 #include "qobos/vdev.h"
 #include "qobos/arc.h"
+#include "qobos/fm.h"
+#include "qobos/guicfg.h"
 #include "qobos/trk.h"
 #include "qobos/startcfg.h"
 #include "qobos/vidra.h"

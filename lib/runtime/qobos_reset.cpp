@@ -12,6 +12,7 @@ void qobos_reset_all() {
   drv_reset();
   mtrack_reset();
   vdev_reset();
+  fm_reset();
   tm_reset();
   kb_reset();
   ms_reset();
