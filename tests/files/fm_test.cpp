@@ -199,7 +199,58 @@ TEST_F(FmTest, DeletingTheLastEntryKeepsTheListingWhole) {
   EXPECT_EQ(fmlist.yloc, 7);
 }
 
-TEST_F(FmTest, FolderThatCannotBeMadeSaysSo) {
+constexpr uint8_t kC = 46, kE = 18, kW = 17, kS = 31, kU = 22, kB = 48;
+
+std::string cwd_tail() {
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return "";
+  std::string s = cwd;
+  return s.substr(s.rfind('/') + 1);
+}
+
+TEST_F(FmTest, InsertAsksForANewFolderAndListsIt) {
+  dosfile_put("a", "");
+  run({kIns, kN, kE, kW, kEnter});
+  struct stat st;
+  ASSERT_EQ(stat("new", &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  ASSERT_EQ(script.screens.size(), 5u);
+  EXPECT_NE(script.screens[1].find("Creating new folder - Please enter new folder name"),
+            std::string::npos);
+  EXPECT_EQ(fmlist.count, 4);
+  EXPECT_EQ(field(3, 15, 3), "new");
+
+  // An empty answer makes nothing.
+  run({kIns, kEnter});
+  EXPECT_EQ(fmlist.count, 4);
+}
+
+TEST_F(FmTest, AFolderThatCannotBeMadeShowsTheErrorBox) {
+  dosfile_put("new", "");
+  run({kIns, kN, kE, kW, kEnter, kY});
+  ASSERT_EQ(script.screens.size(), 6u);
+  EXPECT_EQ(script.screens[4].find("Couldn't create folder !"), std::string::npos);
+  EXPECT_NE(script.screens[5].find("Couldn't create folder !"), std::string::npos);
+  EXPECT_NE(script.screens[5].find("Error"), std::string::npos);
+  EXPECT_EQ(dosfile_get("new"), "");
+}
+
+TEST_F(FmTest, LetterCChangesTheFolderAndReadsAgain) {
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  dosfile_put("sub/inner", "");
+  std::string here = cwd_tail();
+  run({kC, kS, kU, kB, kEnter});
+  EXPECT_EQ(cwd_tail(), "sub");
+  EXPECT_EQ(field(2, 15, 5), "inner");
+  // A folder that is not there leaves the current one; the listing is read all the same.
+  run({kC, kB, kEnter});
+  EXPECT_EQ(cwd_tail(), "sub");
+  EXPECT_EQ(fmlist.count, 3);
+  ASSERT_EQ(chdir(".."), 0);
+  EXPECT_EQ(cwd_tail(), here);
+}
+
+TEST_F(FmTest, MkdirGivesTheDosResult) {
   dosfile_put("new", "");
   ASSERT_EQ(fm_mkdir("new"), -1);
   EXPECT_EQ(fm_mkdir("made"), 0);
