@@ -362,4 +362,33 @@ TEST_F(MptrTest, GarbageSerialBytesKeepThePointerSound) {
   EXPECT_EQ(now(), before);
 }
 
+
+// con_print takes a resident pointer out before its glyphs and asks it back after them,
+// so the pointer comes back over the text and leaves the text behind when hidden.
+TEST_F(MptrTest, ConPrintDrawsUnderThePointer) {
+  ASSERT_TRUE(file_write(at("sysfontb.raw"), std::string(kFontSheetBytes, '\0')));
+  ASSERT_EQ(gl_init(8, 160, 80, 0, 0, 160, 80, 0, 200, 0), 0);
+  gltextwin.textbg = 3;
+  gltextwin.opaque = 1;
+  std::memset(glsystem.fb, 0, 160 * 80);
+  gl_setmode(19);
+  glsystem.guiactive = 1;
+  images();
+  start();
+  qobmouse.x = 4, qobmouse.y = 2;
+  mptr_show();
+  pc_tick();
+  std::vector<uint8_t> pointer = now();
+  con_gotoxy_px(0, 0);
+  con_print("AB");
+  std::vector<uint8_t> text = now();
+  EXPECT_NE(text, pointer);
+  EXPECT_EQ(text[2 * 160 + 4], 200);  // ink where the pointer was: it was taken out first
+  EXPECT_EQ(mptrstate.pending, 255);
+  pc_tick();
+  EXPECT_EQ(glsystem.fb[2 * 160 + 4], 255);  // the arrow over the text
+  mptr_hide();
+  EXPECT_EQ(now(), text);
+}
+
 }  // namespace
