@@ -152,10 +152,9 @@ void hw_events() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        host_term_endask();
-        break;
       case SDL_WINDOWEVENT:
+        // The close button, once a click (SDL_QUIT follows it and is not a second one):
+        // a second click while the exit runs ends at once, as a second Ctrl+C.
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) host_term_endask();
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           hw.drawn = false;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a picture view in the window on a virtual X server of its own.
-# Usage: window_test.sh pixels|escape|emergency QOBPROBE QOBPROBE_CONV PICTURE LSAN_SUPPRESSIONS
+# Usage: window_test.sh pixels|escape|emergency|close QOBPROBE QOBPROBE_CONV PICTURE LSAN_SUPPRESSIONS [WMCLOSE]
 set -uo pipefail
-case_=$1 probe=$2 probeconv=$3 pic=$4
+case_=$1 probe=$2 probeconv=$3 pic=$4 wmclose=${6:-}
 export LSAN_OPTIONS="suppressions=$5${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for t in Xvfb xdotool import convert compare timeout; do
   command -v "$t" >/dev/null || { echo "window test skipped: $t is not installed (scripts/deps installs it)"; exit 77; }
@@ -28,7 +28,7 @@ export DISPLAY=":$(head -1 "$dir/display")"
 unset WAYLAND_DISPLAY
 
 prog=$probe
-[ "$case_" = emergency ] && prog=$probeconv
+[ "$case_" = emergency ] || [ "$case_" = close ] && prog=$probeconv
 name=$(basename "$prog")
 mkdir "$dir/shots" "$dir/root"
 QOBOS_WINDOW=1 QOBOS_ROOT="$dir/root" QOBOS_SCREENSHOT="$dir/shots" \
@@ -70,14 +70,19 @@ if [ "$case_" = emergency ]; then
   timeout 5 xdotool keydown Shift_L keydown Shift_R keydown Delete
   sleep 0.5
   timeout 5 xdotool keyup Delete keyup Shift_R keyup Shift_L
+elif [ "$case_" = close ]; then
+  timeout 5 "$wmclose" "$win" || fail "wmclose could not ask"
 else
   timeout 5 xdotool key Escape
 fi
 wait "$ppid"
 status=$?
 ppid=""
-if [ "$case_" = emergency ]; then
-  [ "$status" -eq 255 ] || fail "exit status $status, not the emergency exit's 255"
+if [ "$case_" = emergency ] || [ "$case_" = close ]; then
+  # Closing takes Ctrl+C's road, whose status is 128 + SIGINT.
+  want=255
+  [ "$case_" = close ] && want=130
+  [ "$status" -eq "$want" ] || fail "exit status $status, not $want"
   grep -q "Processes running : " "$dir/root/c/qobos.msb" || fail "no shutdown record: $(cat "$dir/root/c/qobos.msb")"
   grep -q "QOBMOUSE_OFF: Mouse device successfully uninstalled." "$dir/root/c/qobos.msb" || fail "the shutdown did not end"
 else
