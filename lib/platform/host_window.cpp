@@ -134,16 +134,16 @@ void hw_key(const SDL_KeyboardEvent& k, bool down) {
   pc_kbc_push(down ? code : static_cast<uint8_t>(code | 0x80));  // a repeat is another make, as typematic
 }
 
-// Window pixels to mode pixels: the moves are divided by the scale, the rest kept.
+// The renderer's logical size gives the moves in mode pixels already; a text
+// row is 16 of them here and 8 to the driver, the rest kept for the next move.
 void hw_mouse(int dx, int dy) {
   int com = pc_com_hooked();
   if (com == 0) return;
   hw.restx += dx;
   hw.resty += dy;
-  int s = hw.scale > 0 ? hw.scale : 1;
-  int sy = pc_video_current().text ? 2 * s : s;  // a text cell is 8 x 16 here, 8 x 8 to the driver
-  int mx = hw.restx / s, my = hw.resty / sy;
-  hw.restx -= mx * s;
+  int sy = pc_video_current().text ? 2 : 1;
+  int mx = hw.restx, my = hw.resty / sy;
+  hw.restx = 0;
   hw.resty -= my * sy;
   host_term_mousepackets(com, mx, my, hw.left, hw.right);
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a picture view in the window on a virtual X server of its own.
-# Usage: window_test.sh pixels|escape|emergency|close QOBPROBE QOBPROBE_CONV PICTURE LSAN_SUPPRESSIONS [WMCLOSE]
+# Usage: window_test.sh pixels|escape|emergency|close|mouse QOBPROBE QOBPROBE_CONV PICTURE LSAN_SUPPRESSIONS
+#        TERMDEMO [WMCLOSE]
 set -uo pipefail
-case_=$1 probe=$2 probeconv=$3 pic=$4 wmclose=${6:-}
+case_=$1 probe=$2 probeconv=$3 pic=$4 termdemo=$6 wmclose=${7:-}
 export LSAN_OPTIONS="suppressions=$5${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for t in Xvfb xdotool import convert compare timeout; do
   command -v "$t" >/dev/null || { echo "window test skipped: $t is not installed (scripts/deps installs it)"; exit 77; }
@@ -27,12 +28,24 @@ for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -1 "$dir/display")"
 unset WAYLAND_DISPLAY
 
-prog=$probe
+prog=$probe args=("viewpcx?" "$pic")
 [ "$case_" = emergency ] || [ "$case_" = close ] && prog=$probeconv
+mkdir -p "$dir/shots" "$dir/root/c"
+if [ "$case_" = mouse ]; then
+  # The serial mouse driver on COM1, and a program that prints what it reports.
+  prog=$termdemo args=(mouse b)
+  printf 'begin preferences\nmousecomport= $1\nend.\n' >"$dir/root/c/qobos.cfg"
+fi
 name=$(basename "$prog")
-mkdir "$dir/shots" "$dir/root"
+# The mouse lines are read while the program runs: its standard output goes out a line at a time.
+run=(timeout 30)
+if [ "$case_" = mouse ]; then
+  command -v stdbuf >/dev/null || { echo "window test skipped: stdbuf is not installed"; exit 77; }
+  run+=(stdbuf -oL)
+  export ASAN_OPTIONS="verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+fi
 QOBOS_WINDOW=1 QOBOS_ROOT="$dir/root" QOBOS_SCREENSHOT="$dir/shots" \
-  timeout 30 "$prog" "viewpcx?" "$pic" </dev/null >"$dir/out" 2>"$dir/err" &
+  "${run[@]}" "$prog" "${args[@]}" </dev/null >"$dir/out" 2>"$dir/err" &
 ppid=$!
 
 win=""
@@ -42,6 +55,36 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$win" ] || fail "no window appeared"
+# Waits until standard output holds a line that matches.
+until_out() {
+  for _ in $(seq 100); do grep -q "$1" "$dir/out" && return 0; sleep 0.05; done
+  fail "standard output never showed '$1': $(cat "$dir/out")"
+}
+last_mouse() { grep '^mouse [0-9]' "$dir/out" | tail -1; }
+
+if [ "$case_" = mouse ]; then
+  until_out "mouse: move it"
+  timeout 5 xdotool mousemove --window "$win" 100 100
+  until_out "^mouse [0-9]"
+  sleep 0.3
+  read -r _ x0 y0 _ _ <<<"$(last_mouse)"
+  w=$(timeout 5 xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+  k=$((w / 640))
+  # Window pixels over the scale are mode pixels; a text row is 16 of them, 8 to the driver.
+  timeout 5 xdotool mousemove --window "$win" $((100 + 40 * k)) $((100 + 32 * k))
+  until_out "^mouse $((x0 + 40)) $((y0 + 16)) 0 0\$"
+  timeout 5 xdotool mousedown 1
+  until_out "^mouse $((x0 + 40)) $((y0 + 16)) [1-9][0-9]* 0\$"
+  timeout 5 xdotool mouseup 1
+  timeout 5 xdotool key Escape
+  wait "$ppid"
+  status=$?
+  ppid=""
+  [ "$status" -eq 0 ] || fail "exit status $status after ESC"
+  echo "window $case_: passed"
+  exit 0
+fi
+
 # The view's key wait writes its screenshot.
 for _ in $(seq 100); do [ -f "$dir/shots/screen-0001.png" ] && break; sleep 0.1; done
 [ -f "$dir/shots/screen-0001.png" ] || fail "no screenshot of the view"
