@@ -50,9 +50,35 @@ void BM_flip_frame(benchmark::State& st) {
   gl_reset();
 }
 
+// The same flip with the window open (QOBOS_WINDOW=1 and a display): the host
+// is started once and stays, so no reset may clear its pump afterwards.
+void BM_flip_frame_window(benchmark::State& st) {
+  static bool started = false;
+  if (!started) {
+    frame();
+    pc_host_start();
+    started = true;
+  }
+  for (auto _ : st) {
+    gl_dirtyall();
+    gl_flip();
+    benchmark::ClobberMemory();
+  }
+  if (std::memcmp(pc_vram(), glsystem.fb, kN) != 0) st.SkipWithError("wrong screen");
+  st.SetBytesProcessed(int64_t(st.iterations()) * kN);
+}
+
 BENCHMARK(BM_memcpy_frame);
 BENCHMARK(BM_flip_frame);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // Last, after the cases that reset the machine.
+  const char* w = std::getenv("QOBOS_WINDOW");
+  if (w != nullptr && std::strcmp(w, "1") == 0) benchmark::RegisterBenchmark("BM_flip_frame_window", BM_flip_frame_window);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
