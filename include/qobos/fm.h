@@ -40,6 +40,8 @@ int fm_askdelete(const char* path);
 int fm_delentry(const char* path);
 // Asks for a name and creates the folder; "Couldn't create folder !" when it fails.
 void fm_newfolder();
+// The line prompt of the file manager: 1 a line was given; 0 empty or ESC (dest then empty).
+int fm_prompt(char* dest, int size, const char* prompt);
 // DOS result: 0 done, -1 failed.
 int fm_mkdir(const char* path);
 // A folder, "." or ".." becomes the current folder; a name ending in ".EXE" is

@@ -7,7 +7,6 @@
 
 #include "platform.h"
 #include "qobos/con.h"  // up: the listing is drawn through the console
-#include "qobos/dlg.h"  // up: the folder change asks for its path
 #include "qobos/gl.h"   // up: the file manager sets text mode 3
 #include "qobos/kb.h"   // up: keys come from the keyboard driver's scan codes
 #include "qobos/qfile.h"
@@ -171,8 +170,7 @@ const char* fm_run(const char* pattern) {
           break;
         case 46: {
           char path[kQPathSize] = {};
-          dlg_prompt(path, sizeof path, "Path:");
-          qchdir(path);
+          if (fm_prompt(path, sizeof path, "Path:")) qchdir(path);
           reread = true;
           break;
         }

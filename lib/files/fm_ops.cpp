@@ -36,10 +36,17 @@ int fm_askdelete(const char* path) {
 
 int fm_mkdir(const char* path) { return qmkdir(path); }
 
+// Line input answers ESC with "leave" while its line buffer keeps what was typed;
+// an ESC is no answer, so it makes no folder of that name.
+int fm_prompt(char* dest, int size, const char* prompt) {
+  dlg_prompt(dest, size, prompt);
+  if (std::strcmp(dest, "leave") == 0 && std::strcmp(dlgline.line, "leave") != 0) dest[0] = 0;
+  return dest[0] != 0;
+}
+
 void fm_newfolder() {
   char name[kQPathSize] = {};
-  dlg_prompt(name, sizeof name, "Creating new folder - Please enter new folder name");
-  if (name[0] == 0) return;
+  if (!fm_prompt(name, sizeof name, "Creating new folder - Please enter new folder name")) return;
   if (fm_mkdir(name) != 0) dlg_ask("Couldn't create folder !", "Error");
 }
 

@@ -107,6 +107,14 @@ TEST_F(FmTest, LongNamesAreCutToTheirField) {
   EXPECT_EQ(field(2, 15, 24), "averyveryverylon        ");
 }
 
+TEST_F(FmTest, ConverterBuildPadsNamesWithoutCutting) {
+  qobsys.build = kBuildConverter;
+  dosfile_put("averyveryverylongname.txt", "");
+  run({});
+  // The size field, at its own column, is written over the name's end.
+  EXPECT_EQ(field(2, 15, 31), "averyveryverylongname.tx0 bytes");
+}
+
 struct MoveCase {
   const char* name;
   int entries;
@@ -220,9 +228,13 @@ TEST_F(FmTest, InsertAsksForANewFolderAndListsIt) {
   EXPECT_EQ(fmlist.count, 4);
   EXPECT_EQ(field(3, 15, 3), "new");
 
-  // An empty answer makes nothing.
-  run({kIns, kEnter});
+  // An empty answer makes nothing, nor does ESC, also after some letters.
+  run({kIns, kEnter, kIns, kEsc, kIns, kN, kEsc});
   EXPECT_EQ(fmlist.count, 4);
+  EXPECT_NE(stat("leave", &st), 0);
+  // A folder called "leave" typed out is made.
+  run({kIns, 38, kE, 30, 47, kE, kEnter});
+  EXPECT_EQ(stat("leave", &st), 0);
 }
 
 TEST_F(FmTest, AFolderThatCannotBeMadeShowsTheErrorBox) {
