@@ -138,7 +138,7 @@ static int qsave_whole(const char* path, const uint8_t* head, size_t headn, cons
     if (!device) dos_remove(tmp);
     return 1;
   }
-  bool ok = fwrite(head, 1, headn, f) == headn;
+  bool ok = headn == 0 || fwrite(head, 1, headn, f) == headn;
   if (ok && n > 0 && buf) ok = fwrite(buf, 1, n, f) == n;
   if (fflush(f) != 0 || ferror(f)) ok = false;
   qtfclose_build(f);

@@ -64,8 +64,9 @@ int32_t dbg_cpubench(int kind) {
       for (float k = 0.0f; k < 10.0f; k += 1.0f) dbg_fsink = (f * k / 10.0f + 6363.0f) * k;
     } else {
       int32_t m = static_cast<int32_t>(120u * static_cast<uint32_t>(passes));
-      for (int32_t k = 0; k < 100; k++)
-        dbg_isink = static_cast<int32_t>(static_cast<uint32_t>(m * k / 10 + 6363) * static_cast<uint32_t>(k));
+      // Wide products, kept to 32 bits at the end: the same work with no overflow.
+      for (int64_t k = 0; k < 100; k++)
+        dbg_isink = static_cast<int32_t>(static_cast<uint32_t>((int64_t{m} * k / 10 + 6363) * k));
     }
     passes++;
     pc_service();  // the ticks arrive at platform calls
