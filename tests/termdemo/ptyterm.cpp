@@ -21,6 +21,7 @@ bool pty_spawn(ptyproc& p, const std::string& program, const std::vector<std::st
     if (chdir(dir.c_str()) != 0) _exit(126);
     setenv("QOBOS_ROOT", dir.c_str(), 1);
     setenv("TERM", "xterm", 1);
+    setenv("QOBOS_WINDOW", "0", 1);  // the terminal alone, also when the tests run on a desktop
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
