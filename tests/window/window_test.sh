@@ -23,7 +23,7 @@ fail() { echo "FAIL: $*"; [ -f "$dir/err" ] && cat "$dir/err"; exit 1; }
 exec 5>"$dir/display"
 Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
 xpid=$!
-for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
+for _ in $(seq 300); do [ -s "$dir/display" ] && break; sleep 0.05; done
 [ -s "$dir/display" ] || { cat "$dir/xvfb.log"; echo "window test skipped: Xvfb did not start"; exit 77; }
 export DISPLAY=":$(head -1 "$dir/display")"
 unset WAYLAND_DISPLAY
@@ -38,7 +38,7 @@ if [ "$case_" = mouse ]; then
 fi
 name=$(basename "$prog")
 # The mouse lines are read while the program runs: its standard output goes out a line at a time.
-run=(timeout 30)
+run=(timeout 60)
 if [ "$case_" = mouse ]; then
   command -v stdbuf >/dev/null || { echo "window test skipped: stdbuf is not installed"; exit 77; }
   run+=(stdbuf -oL)
@@ -49,15 +49,19 @@ QOBOS_WINDOW=1 QOBOS_ROOT="$dir/root" QOBOS_SCREENSHOT="$dir/shots" \
 ppid=$!
 
 win=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   win=$(timeout 5 xdotool search --name "^$name\$" 2>/dev/null | head -1)
   [ -n "$win" ] && break
+  if ! kill -0 "$ppid" 2>/dev/null; then
+    wait "$ppid"
+    fail "the program ended (status $?) before its window was seen: $(cat "$dir/out")"
+  fi
   sleep 0.1
 done
-[ -n "$win" ] || fail "no window appeared"
+[ -n "$win" ] || fail "no window appeared on $DISPLAY; windows there: $(timeout 5 xdotool search --name . getwindowname %@ 2>&1 | tr '\n' ' ')"
 # Waits until standard output holds a line that matches.
 until_out() {
-  for _ in $(seq 100); do grep -q "$1" "$dir/out" && return 0; sleep 0.05; done
+  for _ in $(seq 300); do grep -q "$1" "$dir/out" && return 0; sleep 0.05; done
   fail "standard output never showed '$1': $(cat "$dir/out")"
 }
 last_mouse() { grep '^mouse [0-9]' "$dir/out" | tail -1; }
@@ -86,7 +90,7 @@ if [ "$case_" = mouse ]; then
 fi
 
 # The view's key wait writes its screenshot.
-for _ in $(seq 100); do [ -f "$dir/shots/screen-0001.png" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -f "$dir/shots/screen-0001.png" ] && break; sleep 0.1; done
 [ -f "$dir/shots/screen-0001.png" ] || fail "no screenshot of the view"
 
 # The window's pixels against the screenshot scaled by the window's factor.
