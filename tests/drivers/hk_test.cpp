@@ -220,8 +220,9 @@ TEST_F(HkTest, EmergencyExitEndsAProgramOnce) {
     std::string msb = dosfile_get("c:/qobos.msb");
     // The shutdown's record is the error buffer: the mouse driver's lines open it.
     EXPECT_EQ(count(msb, "Initializing mouse ... result = "), 1) << msb;
-    if (info->build == kBuildStandard)
+    if (info->build == kBuildStandard) {
       EXPECT_EQ(count(msb, "QOBMOUSE_OFF: Mouse device successfully uninstalled."), 1) << msb;
+    }
   }
 }
 

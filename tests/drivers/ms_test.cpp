@@ -147,7 +147,9 @@ TEST_F(MsTest, WaitClickEndsWithoutAMouse) {
       SCOPED_TRACE(fas ? "fas" : "esc");
       qobmouse.left = static_cast<uint8_t>(held);
       sysflags.fas = fas ? 1 : 0;
-      if (!fas) ASSERT_EQ(pc_bios_pushkey(0x011B), 0);
+      if (!fas) {
+        ASSERT_EQ(pc_bios_pushkey(0x011B), 0);
+      }
       ms_waitclick();
       EXPECT_EQ(qobmouse.left, held);
     }
