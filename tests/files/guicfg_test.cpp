@@ -117,8 +117,11 @@ TEST_F(GuicfgTest, ASelectionOutsideTheRecordChangesNothingAndPointerWordsFollow
   guicfg_key('+', rec, keys);
   rec[kGuicfgSel] = -1;
   guicfg_key('y', rec, keys);
-  for (int i = 0; i < kGuicfgWords; i++)
-    if (i != kGuicfgSel) EXPECT_EQ(rec[i], 0) << i;
+  for (int i = 0; i < kGuicfgWords; i++) {
+    if (i != kGuicfgSel) {
+      EXPECT_EQ(rec[i], 0) << i;
+    }
+  }
   qobmouse.x = 123;
   qobmouse.y = 45;
   rec[7] = 1;
