@@ -104,10 +104,18 @@ TEST_F(MptrTest, BadImageFilesLeaveTransparentPixels) {
       std::string p = at(f);
       std::remove(p.c_str());
       rmdir(p.c_str());
-      if (c.kind == 1) ASSERT_TRUE(file_write(p, std::string(10, '\x01')));
-      if (c.kind == 2) ASSERT_TRUE(file_write(p, std::string(100000, '\x01')));
-      if (c.kind == 3) ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
-      if (c.kind == 4) ASSERT_TRUE(file_write(p, ""));
+      if (c.kind == 1) {
+        ASSERT_TRUE(file_write(p, std::string(10, '\x01')));
+      }
+      if (c.kind == 2) {
+        ASSERT_TRUE(file_write(p, std::string(100000, '\x01')));
+      }
+      if (c.kind == 3) {
+        ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
+      }
+      if (c.kind == 4) {
+        ASSERT_TRUE(file_write(p, ""));
+      }
     }
     mptr_load();
     for (uint8_t* img : {mptrstate.arrow, mptrstate.finger}) {
@@ -118,7 +126,9 @@ TEST_F(MptrTest, BadImageFilesLeaveTransparentPixels) {
     }
     frame(8);
     mptr_draw(3, 3);
-    if (c.kind != 1 && c.kind != 2) EXPECT_EQ(now(), before);
+    if (c.kind != 1 && c.kind != 2) {
+      EXPECT_EQ(now(), before);
+    }
   }
 }
 
@@ -142,7 +152,9 @@ TEST_F(MptrTest, ResidentPointerTickByTick) {
     EXPECT_EQ(glsystem.refreshreq, 255);
     EXPECT_EQ(mptrstate.drawnflag, 1);
     EXPECT_EQ(mptrstate.placex, 100);
-    if (bpp == 8) EXPECT_EQ(now(), with(mptrstate.arrow, 100, 50));
+    if (bpp == 8) {
+      EXPECT_EQ(now(), with(mptrstate.arrow, 100, 50));
+    }
     std::vector<uint8_t> drawn = now();
     EXPECT_NE(drawn, before);
     pc_tick();  // the mouse stayed: nothing is drawn again
@@ -150,7 +162,9 @@ TEST_F(MptrTest, ResidentPointerTickByTick) {
     qobmouse.x = 630, qobmouse.y = 470;  // partly outside the frame
     pc_tick();
     EXPECT_EQ(mptrstate.placex, 630);
-    if (bpp == 8) EXPECT_EQ(now(), with(mptrstate.arrow, 630, 470));
+    if (bpp == 8) {
+      EXPECT_EQ(now(), with(mptrstate.arrow, 630, 470));
+    }
     EXPECT_EQ(mptr_hide(), 0);
     EXPECT_EQ(mptrstate.state, 0);
     EXPECT_EQ(now(), before);
