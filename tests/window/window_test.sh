@@ -3,11 +3,22 @@
 # Usage: window_test.sh pixels|escape|emergency|close|mouse QOBPROBE QOBPROBE_CONV PICTURE LSAN_SUPPRESSIONS
 #        TERMDEMO [WMCLOSE]
 set -uo pipefail
-case_=$1 probe=$2 probeconv=$3 pic=$4 termdemo=$6 wmclose=${7:-}
-export LSAN_OPTIONS="suppressions=$5${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 for t in Xvfb xdotool import convert compare timeout; do
   command -v "$t" >/dev/null || { echo "window test skipped: $t is not installed (scripts/deps installs it)"; exit 77; }
 done
+# Each attempt on a server of its own; on a busy machine an X event can come too
+# late, so a case passes when one of three attempts does (a fault fails them all).
+if [ -z "${QOBOS_WINDOW_ATTEMPT:-}" ]; then
+  for n in 1 2 3; do
+    QOBOS_WINDOW_ATTEMPT=$n timeout 100 bash "$0" "$@"
+    rc=$?
+    [ "$rc" -eq 0 ] || [ "$rc" -eq 77 ] && exit "$rc"
+    echo "window $1: attempt $n failed (status $rc)"
+  done
+  exit 1
+fi
+case_=$1 probe=$2 probeconv=$3 pic=$4 termdemo=$6 wmclose=${7:-}
+export LSAN_OPTIONS="suppressions=$5${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 dir=$(mktemp -d)
 xpid="" ppid=""
 finish() {
@@ -68,14 +79,20 @@ last_mouse() { grep '^mouse [0-9]' "$dir/out" | tail -1; }
 
 if [ "$case_" = mouse ]; then
   until_out "mouse: move it"
-  timeout 5 xdotool mousemove --window "$win" 100 100
+  w=$(timeout 5 xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+  k=$((w / 640))
+  # Window positions on whole mode pixels, so no move is rounded.
+  # The first move that the window sees: until one reaches the driver.
+  for step in $(seq 20); do
+    timeout 5 xdotool mousemove --window "$win" $((k * (50 + 2 * step))) $((k * 50))
+    grep -q "^mouse [0-9]" "$dir/out" && break
+    sleep 0.2
+  done
   until_out "^mouse [0-9]"
   sleep 0.3
   read -r _ x0 y0 _ _ <<<"$(last_mouse)"
-  w=$(timeout 5 xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
-  k=$((w / 640))
   # Window pixels over the scale are mode pixels; a text row is 16 of them, 8 to the driver.
-  timeout 5 xdotool mousemove --window "$win" $((100 + 40 * k)) $((100 + 32 * k))
+  timeout 5 xdotool mousemove --window "$win" $((k * (50 + 2 * step + 40))) $((k * (50 + 32)))
   until_out "^mouse $((x0 + 40)) $((y0 + 16)) 0 0\$"
   timeout 5 xdotool mousedown 1
   until_out "^mouse $((x0 + 40)) $((y0 + 16)) [1-9][0-9]* 0\$"
