@@ -238,9 +238,26 @@ void hw_draw() {
     if (hw.tex == nullptr) return;
     hw.texw = w;
     hw.texh = h;
-    SDL_RenderSetLogicalSize(hw.ren, w, h);
-    hw.scale = hw_fit(w, h);
-    SDL_SetWindowSize(hw.win, w * hw.scale, h * hw.scale);
+    // A 16:10 picture (320 x 200) was shown at the monitor's 4:3: whole factors give that
+    // at 5 across and 6 down. Where that does not fit the desktop, pixels stay square.
+    int kx = hw_fit(w, h), ky = kx;
+    if (w * 5 == h * 8) {
+      int k = hw_fit(w * 5, h * 6);
+      SDL_Rect r;
+      int idx = SDL_GetWindowDisplayIndex(hw.win);
+      if (SDL_GetDisplayUsableBounds(idx < 0 ? 0 : idx, &r) == 0 && w * 5 <= r.w && h * 6 <= r.h) kx = 5 * k, ky = 6 * k;
+    }
+    hw.scale = kx < ky ? kx : ky;
+    SDL_RenderSetScale(hw.ren, 1.0f, 1.0f);
+    if (kx == ky) {
+      SDL_RenderSetIntegerScale(hw.ren, SDL_TRUE);
+      SDL_RenderSetLogicalSize(hw.ren, w, h);
+    } else {
+      SDL_RenderSetIntegerScale(hw.ren, SDL_FALSE);
+      SDL_RenderSetLogicalSize(hw.ren, 0, 0);
+      SDL_RenderSetScale(hw.ren, static_cast<float>(kx), static_cast<float>(ky));
+    }
+    SDL_SetWindowSize(hw.win, w * kx, h * ky);
   }
   SDL_UpdateTexture(hw.tex, nullptr, hw.rgb.data(), w * 3);
   SDL_SetRenderDrawColor(hw.ren, 0, 0, 0, 255);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a picture view in the window on a virtual X server of its own.
-# Usage: window_test.sh pixels|escape|emergency|close|mouse QOBPROBE QOBPROBE_CONV PICTURE LSAN_SUPPRESSIONS
+# Usage: window_test.sh pixels|aspect|escape|emergency|close|mouse QOBPROBE QOBPROBE_CONV PICTURE LSAN_SUPPRESSIONS
 #        TERMDEMO [WMCLOSE]
 set -uo pipefail
 for t in Xvfb xdotool import convert compare timeout; do
@@ -32,7 +32,10 @@ fail() { echo "FAIL: $*"; [ -f "$dir/err" ] && cat "$dir/err"; exit 1; }
 
 # A display number the server picks itself, so parallel runs never meet.
 exec 5>"$dir/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+# A desktop too small for 320 x 200 at 5 x 6, but for the aspect case one that holds it.
+screen=1280x1024x24
+[ "$case_" = aspect ] && screen=1920x1440x24
+Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
 xpid=$!
 for _ in $(seq 300); do [ -s "$dir/display" ] && break; sleep 0.05; done
 [ -s "$dir/display" ] || { cat "$dir/xvfb.log"; echo "window test skipped: Xvfb did not start"; exit 77; }
@@ -111,6 +114,22 @@ for _ in $(seq 300); do [ -f "$dir/shots/screen-0001.png" ] && break; sleep 0.1;
 [ -f "$dir/shots/screen-0001.png" ] || fail "no screenshot of the view"
 
 # The window's pixels against the screenshot scaled by the window's factor.
+if [ "$case_" = aspect ]; then
+  # 320 x 200 shown at the monitor's 4:3: five times across, six times down.
+  same=""
+  for _ in $(seq 50); do
+    timeout 10 import -window "$win" "$dir/win.ppm" 2>/dev/null || { sleep 0.1; continue; }
+    w=$(identify -format %w "$dir/win.ppm")
+    h=$(identify -format %h "$dir/win.ppm")
+    if [ "$w" -eq 1600 ] && [ "$h" -eq 1200 ]; then
+      convert "$dir/shots/screen-0001.png" -scale 500%x600% -depth 8 "$dir/ref.ppm"
+      ae=$(compare -metric AE "$dir/ref.ppm" "$dir/win.ppm" null: 2>&1)
+      [ "$ae" = 0 ] && { same=1; break; }
+    fi
+    sleep 0.1
+  done
+  [ -n "$same" ] || fail "the window (${w:-?} x ${h:-?}) is not the screenshot at 5 x 6: ${ae:-no picture} pixels"
+fi
 if [ "$case_" = pixels ]; then
   same=""
   for _ in $(seq 50); do
