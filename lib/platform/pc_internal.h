@@ -19,6 +19,22 @@ struct pc_bytequeue {
   int count = 0;
 };
 
+template <int N>
+bool pc_q_push(pc_bytequeue<N>& q, uint8_t b) {
+  if (q.count == N) return false;
+  q.q[(q.head + q.count) % N] = b;
+  q.count++;
+  return true;
+}
+
+template <int N>
+uint8_t pc_q_pop(pc_bytequeue<N>& q) {
+  uint8_t b = q.q[q.head];
+  q.head = (q.head + 1) % N;
+  q.count--;
+  return b;
+}
+
 struct pc_picrec {
   uint8_t imr = kPcPowerOnMask;
   uint8_t irr = 0;
@@ -116,15 +132,34 @@ bool dos_root(char* out, size_t outsize);
 void pc_port_reset();
 void pc_portlog_add(uint16_t port, uint16_t value, bool out, int width);
 
-// Interrupts and clock (pc_irq.cpp).
-void pc_irq_request(int irq);  // set the request bit (as the device's line does)
-uint64_t pc_now_ns();
-void pc_clock_rebase();
+// Interrupt delivery and host hooks (pc_irq.cpp).
 void pc_pump(int why);
 void pc_conout();  // the console-output hook, when set and not running
 void pc_event();
 // A byte arriving at serial port com (1 COM1, 2 COM2), handed to its line in turn.
 void pc_serial_push(int com, uint8_t byte);
+
+// The devices on the interrupt controller. Each port call answers true when
+// the port is the device's; each _due hands the device's next byte or tick to
+// its line when busy (the lines requested or in service) leaves it free.
+// Interrupt controller (pc_pic.cpp).
+void pc_irq_request(int irq);  // set the request bit (as the device's line does)
+int pc_pic_next();  // the highest request the mask and those in service let through, or -1
+bool pc_pic_write(uint16_t port, uint8_t v);
+bool pc_pic_read(uint16_t port, uint8_t* v);
+// Timer channel 0 and the clock (pc_pit.cpp).
+uint64_t pc_now_ns();
+uint64_t pc_tick_ns();  // the coarse clock the ticks follow
+void pc_clock_rebase();
+bool pc_pit_write(uint16_t port, uint8_t v);
+bool pc_pit_read(uint16_t port, uint8_t* v);
+void pc_pit_due(uint64_t now);  // now: the coarse clock, 0 on the manual clock
+// Keyboard controller (pc_kbc.cpp).
+bool pc_kbc_read(uint16_t port, uint8_t* v);
+void pc_kbc_due(uint8_t busy);
+// Serial ports (pc_uart.cpp).
+bool pc_uart_read(uint16_t port, uint8_t* v);
+void pc_uart_due(uint8_t busy);
 
 // BIOS stand-ins: the serial port (1 or 2) whose interrupt vector a driver
 // took over, COM1 first; 0 when both still hold the BIOS's handlers.

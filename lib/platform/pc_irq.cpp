@@ -1,4 +1,4 @@
-// Interrupt delivery at call boundaries, the timer clock, the device queues and the whole-machine reset.
+// Interrupt delivery at call boundaries, the host hooks and the whole-machine reset.
 #include <time.h>
 
 #include <cstdio>
@@ -14,57 +14,9 @@ pcmachine pcm;
 constexpr long kPcIdleHangLimit = 20000000;
 constexpr uint64_t kPcPumpGapNs = 1000000;  // real clock: pump from service at most once a millisecond
 
-uint64_t pc_now_ns() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-// The timer's clock: read on every platform call, so it is the cheap coarse one
-// (a few milliseconds fine, against a tick of 55).
-static uint64_t pc_tick_ns() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-// Time from base_ns at which tick number n falls due.
-static uint64_t pc_tick_at(uint64_t n) {
-  unsigned __int128 t = static_cast<unsigned __int128>(n) * pcm.pit.divisor * 1000000000u;
-  return pcm.clock.base_ns + static_cast<uint64_t>((t + kPcPitHz - 1) / kPcPitHz);
-}
-
-void pc_clock_rebase() {
-  pcm.clock.base_ns = pc_tick_ns();
-  pcm.clock.ticks_done = 0;
-  pcm.clock.next_ns = pc_tick_at(1);
-}
-
 void pc_event() {
   pcm.irq.events++;
   pcm.clock.idlespins = 0;
-}
-
-void pc_irq_request(int irq) {
-  if (irq < 0 || irq > 7) return;
-  pcm.pic.irr = static_cast<uint8_t>(pcm.pic.irr | (1u << irq));
-  if (irq == 0) pcm.pit.raised++;
-}
-
-template <int N>
-static bool pc_q_push(pc_bytequeue<N>& q, uint8_t b) {
-  if (q.count == N) return false;
-  q.q[(q.head + q.count) % N] = b;
-  q.count++;
-  return true;
-}
-
-template <int N>
-static uint8_t pc_q_pop(pc_bytequeue<N>& q) {
-  uint8_t b = q.q[q.head];
-  q.head = (q.head + 1) % N;
-  q.count--;
-  return b;
 }
 
 // A device hands over its next byte only when its line is neither requested
@@ -72,41 +24,10 @@ static uint8_t pc_q_pop(pc_bytequeue<N>& q) {
 // now: the timer clock as the platform call read it, 0 on the manual clock.
 static void pc_raise_due(uint64_t now) {
   pc_sb_run(now);
-  if (!pcm.clock.manual && now >= pcm.clock.next_ns) {
-    unsigned __int128 elapsed = now > pcm.clock.base_ns ? now - pcm.clock.base_ns : 0;
-    uint64_t due = static_cast<uint64_t>(elapsed * kPcPitHz /
-                                         (static_cast<unsigned __int128>(pcm.pit.divisor) * 1000000000u));
-    if (due > pcm.clock.ticks_done) {
-      pcm.clock.ticks_done = due;  // ticks missed while one is pending are lost, as on the PC
-      if (!(pcm.pic.irr & 1)) pc_irq_request(0);
-    }
-    pcm.clock.next_ns = pc_tick_at(pcm.clock.ticks_done + 1);
-  }
+  pc_pit_due(now);
   uint8_t busy = pcm.pic.irr | pcm.pic.isr;
-  if (pcm.kbc.queue.count && !(busy & 2)) {
-    pcm.kbc.latch = pc_q_pop(pcm.kbc.queue);
-    pc_screenshot_keytaken();
-    pc_irq_request(1);
-  }
-  for (pc_uartrec* u : {&pcm.uart, &pcm.uart2}) {
-    uint8_t sbit = static_cast<uint8_t>(1u << u->irq);
-    if (u->queue.count && !(busy & sbit)) {
-      u->latch = pc_q_pop(u->queue);
-      pc_irq_request(u->irq);
-      busy |= sbit;
-    }
-  }
-}
-
-// The highest-priority request that the mask and the requests in service let through.
-static int pc_pic_next() {
-  if (!(pcm.pic.irr & ~pcm.pic.imr)) return -1;  // the common case: nothing requested
-  for (int i = 0; i < 8; i++) {
-    uint8_t bit = static_cast<uint8_t>(1u << i);
-    if (pcm.pic.isr & bit) return -1;
-    if ((pcm.pic.irr & bit) && !(pcm.pic.imr & bit)) return i;
-  }
-  return -1;
+  pc_kbc_due(busy);
+  pc_uart_due(busy);
 }
 
 // Devices refill their lines after every handler, so one service can deliver a
@@ -184,62 +105,13 @@ void pc_conout() {
   pcm.host.inconout = false;
 }
 
-void pc_kbc_push(uint8_t scancode) {
-  if (pc_q_push(pcm.kbc.queue, scancode)) pc_event();
-  pc_service();
-}
-
-int pc_kbc_waiting() { return pcm.kbc.queue.count > 0 || (pcm.pic.irr & 2) ? 1 : 0; }
-
 int pc_text_dirty_take() {
   bool d = pcm.host.textdirty;
   pcm.host.textdirty = false;
   return d ? 1 : 0;
 }
 
-// ---------------------------------------------------------------- test side
-
-void pc_clock_manual(bool on) {
-  pcm.clock.manual = on;
-  pcm.clock.idlespins = 0;
-  pc_clock_rebase();
-}
-
-void pc_tick() {
-  pc_irq_request(0);
-  pc_service();
-}
-
-void pc_clock_idletick(bool on) { pcm.clock.idletick = on; }
-uint32_t pc_timer_divisor() { return pcm.pit.divisor; }
-uint32_t pc_timer_raised() { return pcm.pit.raised; }
-uint8_t pc_pic_mask() { return pcm.pic.imr; }
-uint8_t pc_pic_irr() { return pcm.pic.irr; }
-uint8_t pc_pic_isr() { return pcm.pic.isr; }
-
-void pc_irq_raise(int irq) {
-  pc_irq_request(irq);
-  pc_service();
-}
-
 int pc_irq_maxdepth() { return pcm.irq.maxdepth; }
-
-void pc_queue_scans(const std::vector<uint8_t>& codes) {
-  for (uint8_t c : codes)
-    if (pc_q_push(pcm.kbc.queue, c)) pc_event();
-  pc_service();
-}
-
-void pc_serial_push(int com, uint8_t byte) {
-  if (pc_q_push(com == 2 ? pcm.uart2.queue : pcm.uart.queue, byte)) pc_event();
-  pc_service();
-}
-
-void pc_queue_serial(uint8_t byte, int com) { pc_serial_push(com, byte); }
-
-void pc_serial_irq(int irq) { pcm.uart.irq = irq == 3 ? 3 : 4; }
-int pc_queue_scan_count() { return pcm.kbc.queue.count; }
-int pc_queue_serial_count() { return pcm.uart.queue.count + pcm.uart2.queue.count; }
 
 // ---------------------------------------------------------------- reset
 
