@@ -115,9 +115,11 @@ int32_t* qobapp_kbflag_ptr();
 struct dosbuf_rec;
 dosbuf_rec* qobapp_sndbuf_ptr();
 int32_t* qobapp_titlecolour_ptr();
-// A fatal error: text mode 3, the text with "\n\r" on the console (and on
-// standard error when there is no screen to see), exit status 255 in every mode.
-[[noreturn]] void qobapp_fatal(const char* text);
+// A fatal error, by the current video mode: 3 prints the text with "\n\r" on
+// the console and returns; 0x12 sets text mode 3, prints it and exits with
+// status 255; any other mode writes it to standard error and returns. Without
+// a screen to see, modes 3 and 0x12 also write it to standard error.
+void qobapp_fatal(const char* text);
 // The text formatted with "%s" (cut to 255 characters) into a buffer of its
 // own, which the next call overwrites.
 const char* qobapp_fmtnull(const char* text);

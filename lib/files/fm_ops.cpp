@@ -82,10 +82,7 @@ int qsystem(const char* command) {
 int qshell(const char* command) {
   gl_setmode(3);
   cio_clrscr();
-  const bool driver = qobkeyb.state != 0;
+  // The driver stays off afterwards; key waits then read the BIOS keyboard.
   QOBKEYB_OFF();
-  int r = dos_system(command ? command : "");
-  // Later key waits read the driver's keys, so it comes back once the program is done.
-  if (driver) QOBKEYB_ON();
-  return r;
+  return dos_system(command ? command : "");
 }

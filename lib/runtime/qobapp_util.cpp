@@ -22,16 +22,23 @@ int32_t* qobapp_kbflag_ptr() { return &qobkeyb.irqseen; }
 dosbuf_rec* qobapp_sndbuf_ptr() { return &dosbuf; }
 int32_t* qobapp_titlecolour_ptr() { return &gltextwin.titlecol; }
 
+// Ends the program only from the 640 x 480 x 16 mode; in text mode 3 it only shows
+// the text, and in any other mode the text goes to standard error alone.
 void qobapp_fatal(const char* text) {
   if (!text) text = "";
-  if (glvideo.mode != 3) {
+  const int mode = glvideo.mode;
+  if (mode != 3 && mode != 0x12) {
+    fprintf(stderr, "%s\n", text);
+    return;
+  }
+  if (mode == 0x12) {
     glvideo.mode = 3;
     cio_textmode(3);
   }
   cio_cprintf("%s\n\r", text);
   // Without a screen to show it, the reason goes where a pipeline sees it.
   if (pc_host_headless()) fprintf(stderr, "%s\n", text);
-  exit(-1);
+  if (mode == 0x12) exit(-1);
 }
 
 const char* qobapp_fmtnull(const char* text) {

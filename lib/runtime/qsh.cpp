@@ -58,10 +58,9 @@ int32_t qsh_statement(FILE* f) {
   if (strchr(word, '}')) return 1;
   if (n > 0 && word[n - 1] == ':') return 0;
   if (strcmp(word, "PlayAudio") == 0) {
-    // A malformed argument is an error, never a file called "PlayAudio".
-    char arg[kQshWordSize];
-    if (tok_readword(f, arg, sizeof arg) != 0 || qsh_lookuparg(arg, word, sizeof word) != 0)
-      return qsh_syntax(arg);
+    // A malformed or missing argument leaves the word itself as the name: its
+    // play fails harmlessly and the script goes on.
+    qsh_cfgarg(f, word, sizeof word);
     char line[kQshWordSize + 80];
     snprintf(line, sizeof line, "QOBOS Scripting Host: Attempting to play audiofile \"%s\".\n", word);
     msb_write(line);

@@ -11,6 +11,8 @@
 #include "dosfiles.h"
 #include "platform.h"
 #include "platform_test.h"
+#include "qobos/con.h"
+#include "qobos/gl.h"
 #include "qobos/kb.h"
 #include "qobos/qobapp.h"
 #include "qobos/qobsys.h"
@@ -327,18 +329,19 @@ TEST_F(FmTest, CommandsRunAsArgumentVectors) {
   EXPECT_EQ(pc_runner_calls()[0], (std::vector<std::string>{"prog", "a;b", "$(x)"}));
 }
 
-TEST_F(FmTest, ShellGivesTheDriverBackWhenItWasOn) {
+TEST_F(FmTest, ShellLeavesTheDriverOff) {
   pc_runner_record(true, 0);
   ASSERT_EQ(qobkeyb.state, 1);
+  gl_setmode(0x13);
   EXPECT_EQ(qshell("prog x"), 0);
-  EXPECT_EQ(qobkeyb.state, 1);
-  EXPECT_EQ(pc_kbd_hooked(), 1);
-  EXPECT_EQ(pc_runner_calls().size(), 1u);
-  // A later wait takes the driver's keys.
-  dosfile_put("a", "");
-  EXPECT_EQ(run({kDown, kDown, kEnter}), "a");
-
-  QOBKEYB_OFF();
+  EXPECT_EQ(glvideo.mode, 3);
+  EXPECT_EQ(qobkeyb.state, 0);
+  EXPECT_EQ(pc_kbd_hooked(), 0);
+  ASSERT_EQ(pc_runner_calls().size(), 1u);
+  EXPECT_EQ(pc_runner_calls()[0], (std::vector<std::string>{"prog", "x"}));
+  // Key waits go on without the driver, through the BIOS keyboard.
+  pc_bios_pushkey(0x1E61);
+  EXPECT_EQ(con_getkey(), 'a');
   EXPECT_EQ(qshell("prog y"), 0);
   EXPECT_EQ(qobkeyb.state, 0);
 }

@@ -1,6 +1,7 @@
 // Runtime utilities: byte operations, driver addresses, the fatal end and the "%s" copy.
 #include <string>
 
+#include "platform.h"
 #include "platform_test.h"
 #include "qobos/gl.h"
 #include "qobos/kb.h"
@@ -27,10 +28,32 @@ TEST_F(QobappUtilTest, PointersNameTheDriverGlobals) {
   EXPECT_EQ(qobapp_titlecolour_ptr(), &gltextwin.titlecol);
 }
 
-TEST_F(QobappUtilTest, FatalEndsTheProgramInEveryMode) {
-  for (int mode : {3, 0x12, 0x13, 7}) {
+TEST_F(QobappUtilTest, FatalByVideoMode) {
+  // Text mode 3: the text on the screen, and the program goes on.
+  glvideo.mode = 3;
+  cio_clrscr();
+  testing::internal::CaptureStderr();
+  qobapp_fatal("disk on fire");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(pc_textrow(0), "disk on fire");
+  EXPECT_EQ(glvideo.mode, 3);
+  // 640 x 480 x 16: back to text mode 3, the text, status 255.
+  glvideo.mode = 0x12;
+  EXPECT_EXIT(
+      {
+        qobapp_fatal("disk on fire");
+        exit(glvideo.mode == 3 && pc_textrow(0) == "disk on fire" ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(255), "");
+  // Any other mode keeps its screen; the text reaches standard error only.
+  for (int mode : {0x13, 7, 0x101}) {
     glvideo.mode = mode;
-    EXPECT_EXIT(qobapp_fatal("disk on fire"), ::testing::ExitedWithCode(255), "") << mode;
+    cio_clrscr();
+    testing::internal::CaptureStderr();
+    qobapp_fatal("disk on fire");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "disk on fire\n") << mode;
+    EXPECT_EQ(glvideo.mode, mode);
+    EXPECT_EQ(pc_textrow(0), "") << mode;
   }
 }
 

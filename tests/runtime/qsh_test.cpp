@@ -103,18 +103,28 @@ TEST_F(QshTest, PlayAudioOfAMissingFileGoesOn) {
   EXPECT_EQ(screen(), "on|");
 }
 
-TEST_F(QshTest, PlayAudioWithAMalformedArgumentIsASyntaxError) {
-  for (const char* arg : {"sounds.intro", "soundsintro%", "%", "}"}) {
+TEST_F(QshTest, PlayAudioWithAMalformedArgumentPlaysItsOwnWord) {
+  struct {
+    const char* script;
+    int32_t result;
+    const char* screen;
+  } cases[] = {
+      {"main() { PlayAudio sounds.intro write \"on\";\r\n}", 0, "on|"},
+      {"main() { PlayAudio soundsintro% write \"on\";\r\n}", 0, "on|"},
+      {"main() { PlayAudio % }", 0, ""},
+      {"main() { PlayAudio }", 4, ""},  // the brace is taken as the argument
+      {"main() { PlayAudio", 4, ""},    // no argument at all
+  };
+  for (const auto& c : cases) {
     qobos_reset_all();
     pc_clock_manual(true);
-    dosfile_put("c:/s.qsh", std::string("main() { PlayAudio ") + arg + " }");
-    EXPECT_EQ(qsh_run("c:/s.qsh"), 3) << arg;
-    EXPECT_TRUE(has(errbuf.text, std::string("Syntax error \"") + arg + "\".")) << errbuf.text;
-    EXPECT_FALSE(has(dosfile_get("c:/qobos.msb"), "audiofile")) << arg;
-    EXPECT_FALSE(has(errbuf.text, "PlayAudio")) << arg;
+    dosfile_put("c:/s.qsh", c.script);
+    EXPECT_EQ(qsh_run("c:/s.qsh"), c.result) << c.script;
+    EXPECT_TRUE(has(dosfile_get("c:/qobos.msb"), "Attempting to play audiofile \"PlayAudio\".\n")) << c.script;
+    EXPECT_TRUE(has(errbuf.text, "Cannot play: PlayAudio, file not found!\n")) << errbuf.text;
+    EXPECT_FALSE(has(errbuf.text, "Syntax error")) << c.script;
+    EXPECT_EQ(screen(), c.screen) << c.script;
   }
-  dosfile_put("c:/s.qsh", "main() { PlayAudio");
-  EXPECT_EQ(qsh_run("c:/s.qsh"), 3);
 }
 
 TEST_F(QshTest, CfgArgSplitsGroupAndKey) {
@@ -171,8 +181,10 @@ TEST_F(QshTest, LongWordsAreCutAt511Characters) {
   std::string label(510, 'l');
   dosfile_put("c:/s.qsh", "main() { " + label + ": }");
   EXPECT_EQ(qsh_run("c:/s.qsh"), 0) << "511 characters with the ':'";
+  // The argument cut at 511 characters has no '%': the word itself is played.
   dosfile_put("c:/s.qsh", huge + " main() { PlayAudio " + huge + ".k% }");
-  EXPECT_EQ(qsh_run("c:/s.qsh"), 3);
+  EXPECT_EQ(qsh_run("c:/s.qsh"), 0);
+  EXPECT_TRUE(has(dosfile_get("c:/qobos.msb"), "audiofile \"PlayAudio\"."));
 }
 
 TEST_F(QshTest, NestedBracesEndAtTheFirstClosingOne) {
