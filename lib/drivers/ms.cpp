@@ -5,6 +5,7 @@
 
 #include "platform.h"
 #include "qobos/con.h"  // up: the click wait refreshes the console
+#include "qobos/kb.h"
 #include "qobos/msb.h"  // up: the driver records its start and end
 #include "qobos/qobsys.h"
 
@@ -104,21 +105,77 @@ void QOBMOUSE_OFF() {
   }
 }
 
-// Returns at the next press after a release, or at ESC (also the answer once
-// standard input has ended) and under "(fas)", so no run waits for a mouse
-// that is not there.
-static bool ms_clickwait_pass() {
+// Keys the click wait took from the BIOS queue on its way to an ESC; they go
+// back in front of whatever came after, so the wait eats no key but its own.
+namespace {
+constexpr int kHeldKeys = 256;  // the BIOS queue's size; later keys are lost as in a full queue
+struct heldkeys {
+  uint16_t key[kHeldKeys];
+  int count = 0;
+};
+
+// INT 16h key test: the next key without taking it, or -1.
+int ms_biospeek() {
+  pc_regs r = {};
+  r.eax = 0x0100;
+  dpmi_realint(0x16, &r);
+  return (r.flags & kPcFlagZero) ? -1 : static_cast<int>(r.eax & 0xFFFF);
+}
+
+uint16_t ms_biostake() {
+  pc_regs r = {};
+  dpmi_realint(0x16, &r);
+  return static_cast<uint16_t>(r.eax & 0xFFFF);
+}
+
+// True when an ESC ended the wait (taken) or "(fas)" is set. The keyboard
+// driver's stack gives its newest key first, so only an ESC on top is taken;
+// the BIOS queue gives its oldest first, so every other key is held back,
+// which also lets the end of standard input bring its ESC.
+bool ms_waitkey(heldkeys* held) {
+  if (sysflags.fas != 0) return true;
+  if (qobkeyb.state != 0) {
+    if (qobkeyb.scanstack == nullptr || qobkeyb.scancount <= 0 ||
+        qobkeyb.scanstack[qobkeyb.scancount - 1] != 0x01)
+      return false;
+    return con_pollkey() == 27;
+  }
+  while (ms_biospeek() != -1) {
+    uint16_t key = ms_biostake();
+    if ((key & 0xFF) == 27) return true;
+    if (held->count < kHeldKeys) held->key[held->count++] = key;
+  }
+  return false;
+}
+
+void ms_putback(heldkeys* held) {
+  if (held->count == 0) return;
+  uint16_t after[kHeldKeys];
+  int n = 0;
+  while (n < kHeldKeys && ms_biospeek() != -1) after[n++] = ms_biostake();
+  for (int i = 0; i < held->count; i++) pc_bios_pushkey(held->key[i]);
+  for (int i = 0; i < n; i++) pc_bios_pushkey(after[i]);
+  held->count = 0;
+}
+
+// One pass of the click wait; false when a key or "(fas)" ends it.
+bool ms_clickwait_pass(heldkeys* held) {
   con_refresh();
-  if (sysflags.fas != 0 || con_pollkey() == 27) return false;
+  if (ms_waitkey(held)) return false;
   pc_host_keywait();
   return true;
 }
+}  // namespace
 
+// Returns at the next press after a release, or at ESC (also the answer once
+// standard input has ended) and under "(fas)", so no run waits for a mouse
+// that is not there.
 void ms_waitclick() {
-  while (qobmouse.left != 0)
-    if (!ms_clickwait_pass()) return;
-  while (qobmouse.left == 0)
-    if (!ms_clickwait_pass()) return;
+  heldkeys held;
+  bool more = true;
+  while (more && qobmouse.left != 0) more = ms_clickwait_pass(&held);
+  while (more && qobmouse.left == 0) more = ms_clickwait_pass(&held);
+  ms_putback(&held);
 }
 
 static void ms_int33() { dpmi_realint(0x33, &mshook.regs); }

@@ -177,18 +177,6 @@ void win_errorbox(const char* message) {
   ms_waitclick();
 }
 
-// A left click ends the box. ESC, which the end of the keys gives, and "(fas)"
-// end it too, so a run without a mouse does not wait for ever.
-static void win_clickwait() {
-  for (int phase = 0; phase < 2; phase++) {
-    while ((qobmouse.left != 0) == (phase == 0)) {
-      con_refresh();
-      if (sysflags.fas != 0 || con_pollkey() == 27) return;
-      pc_host_keywait();
-    }
-  }
-}
-
 const char* win_inputbox(const char* prompt) {
   const int w = glsystem.width / 2, h = glsystem.height / 2;
   const bool conv = qob_converter();
@@ -196,7 +184,7 @@ const char* win_inputbox(const char* prompt) {
   if (!conv) textcursor.on = 1;
   win_draw(w - half, h - 32, w + half, h + 32, prompt ? prompt : "", 56);
   const char* line = conv ? dlg_gets_simple() : dlg_gets();
-  if (conv) win_clickwait();
+  if (conv) ms_waitclick();
   return line;
 }
 

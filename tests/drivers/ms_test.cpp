@@ -161,6 +161,42 @@ TEST_F(MsTest, WaitClickEndsWithoutAMouse) {
   QOBKEYB_OFF();
 }
 
+// Keys typed while the box waits are the program's: the wait takes only the
+// ESC that ends it, through the BIOS queue and through the keyboard driver.
+int keypass = 0;
+void bios_typing_pump(int) {
+  ++keypass;
+  if (keypass == 2) pc_bios_pushkey(0x1E61);  // a
+  if (keypass == 4) {
+    pc_bios_pushkey(0x011B);
+    pc_bios_pushkey(0x3062);  // b, typed after the ESC
+  }
+}
+void kbd_typing_pump(int) {
+  ++keypass;
+  if (keypass == 2) pc_queue_scans({0x1E, 0x9E});
+  if (keypass == 4) pc_queue_scans({0x01, 0x81});
+}
+
+TEST_F(MsTest, WaitClickKeepsTheKeysTypedMeanwhile) {
+  keypass = 0;
+  pc_set_input_pump(bios_typing_pump);
+  ms_waitclick();
+  EXPECT_GE(keypass, 4);
+  EXPECT_EQ(con_pollkey(), 'a');
+  EXPECT_EQ(con_pollkey(), 'b');
+  EXPECT_EQ(con_pollkey(), -1);
+
+  QOBKEYB_ON();
+  keypass = 0;
+  pc_set_input_pump(kbd_typing_pump);
+  ms_waitclick();
+  EXPECT_GE(keypass, 4);
+  EXPECT_EQ(con_pollkey(), 'a');
+  pc_set_input_pump(nullptr);
+  QOBKEYB_OFF();
+}
+
 // COM2's line reaches a driver on vector 11, which reads COM1's data port all the same.
 TEST_F(MsTest, SecondPortHooksIrq3) {
   qobmouse.comport = 2;
