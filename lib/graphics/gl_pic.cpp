@@ -117,15 +117,17 @@ void gl_put2bit(uint8_t* buf, int x, int y, int c) {
   buf[x / 2 + (y / 2) * 40] |= uint8_t((c & 3) << s);
 }
 
-// Picture rows into the text window from (tx1, ty1); limit: the last frame row allowed.
+// Picture rows into the text window from (tx1, ty1), each row marked before the
+// stop test. The stop comes when the window's top (gl_showpic2: the cursor row)
+// plus the row number passes the window's bottom.
 static void showpic_rows(const uint8_t* picture, int add, bool fromcursor) {
   if (!glsystem.fb || !picture) return;
   const int x0 = gltextwin.tx1;
-  const int y0 = fromcursor ? gltextwin.cury : gltextwin.ty1;
+  const int stop = fromcursor ? gltextwin.cury : gltextwin.ty1;
   for (int i = 0; i < kPicH; i++) {
-    const int Y = y0 + i;
-    dirty_row(gltextwin.ty1 + i);
-    if (Y > gltextwin.ty2) break;
+    const int Y = gltextwin.ty1 + i;
+    dirty_row(Y);
+    if (stop + i > gltextwin.ty2) break;
     for (int k = 0; k < kPicW; k++) put_index(x0 + k, Y, (picture[i * kPicW + k] + add) & 0xFF);
   }
 }
@@ -182,8 +184,7 @@ int gl_noisefill() {
       dirty_row(y);
     }
   }
-  mptr_show();
-  return 0;
+  return mptr_show();
 }
 
 int gl_smeardemo() {

@@ -96,23 +96,57 @@ TEST_F(GlPicTest, MosaicAndItsStep) {
   EXPECT_EQ(gl_mosaic(src.data(), dst.data(), 7), 0);  // blocks past the picture are left out
 }
 
+// Picture row i lands on frame row ty1 + i from column tx1 and reaches the
+// screen; the text window's bottom (or, for gl_showpic2, the cursor row + i)
+// stops the copy, and the rows below keep what they held.
 TEST_F(GlPicTest, PicturesIntoTheTextWindow) {
-  frame(640, 480, 8);
+  struct showcase {
+    const char* name;
+    void (*show)(const uint8_t*);
+    int cury, add, rows;
+  };
+  const showcase cases[] = {
+      {"showpic", gl_showpic, 56, 0, 100},
+      {"showpic_add64", gl_showpic_add64, 56, 64, 100},
+      {"showpic2 from row 56", gl_showpic2, 56, 0, 60},
+      {"showpic2 from the top", gl_showpic2, 16, 0, 100},
+  };
   std::vector<uint8_t> pic(64000);
-  for (size_t i = 0; i < pic.size(); i++) pic[i] = uint8_t(i / 320);
-  gltextwin.tx1 = 8, gltextwin.ty1 = 16, gltextwin.ty2 = 16 + 99;
-  gl_showpic(pic.data());
-  EXPECT_EQ(fb[size_t(16 + 99) * 640 + 8], 99);
-  EXPECT_EQ(fb[size_t(16 + 100) * 640 + 8], std::vector<uint8_t>(fb)[size_t(16 + 100) * 640 + 8]);
-  std::vector<uint8_t> untouched = fb;
-  gl_showpic_add64(pic.data());
-  EXPECT_EQ(fb[size_t(16) * 640 + 8], 64);
+  for (size_t i = 0; i < pic.size(); i++) pic[i] = uint8_t(i / 320 + 3 * (i % 320));
+  for (const showcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame(640, 480, 8);
+    const std::vector<uint8_t> before = fb;
+    gldirty = {};
+    gltextwin.tx1 = 8, gltextwin.ty1 = 16, gltextwin.ty2 = 16 + 99;
+    gltextwin.cury = c.cury;
+    c.show(pic.data());
+    for (int y = 0; y < 480; y++) {
+      const bool drawn = y >= 16 && y < 16 + c.rows;
+      for (int x = 0; x < 640; x++) {
+        const size_t at = size_t(y) * 640 + size_t(x);
+        const bool in = drawn && x >= 8 && x < 8 + 320;
+        const uint8_t want = in ? uint8_t(pic[size_t(y - 16) * 320 + size_t(x - 8)] + c.add) : before[at];
+        ASSERT_EQ(fb[at], want) << x << "," << y;
+      }
+      if (drawn) {
+        ASSERT_EQ(gldirty.line[size_t(y)], 255) << y;
+      }
+    }
+  }
   // A frame narrower than the picture takes what fits, at either depth.
+  gl_setpal_grey();
   for (int bpp : {8, 32}) {
     frame(100, 300, bpp);
     gltextwin.tx1 = 50, gltextwin.ty1 = 0, gltextwin.ty2 = 299;
-    gltextwin.curx = 60, gltextwin.cury = 0;
     gl_showpic(pic.data());
+    const uint8_t v = pic[10 * 320 + 49];
+    if (bpp == 8) {
+      EXPECT_EQ(fb[10 * 100 + 99], v);
+    } else {
+      EXPECT_EQ(fb[(10 * 100 + 99) * 4], uint8_t((v >> 2) << 2));
+    }
+    gltextwin.curx = 60, gltextwin.cury = 0;
     gl_showpic2(pic.data());
     gl_showpic_console(pic.data());
   }
@@ -128,8 +162,10 @@ TEST_F(GlPicTest, EffectsCheckTheFrame) {
   EXPECT_EQ(gl_smeardemo(), -1);
   EXPECT_EQ(gl_texturedemo(), 0);  // no texture file
   frame(16, 16, 8);
-  gl_noisefill();
+  EXPECT_EQ(gl_noisefill(), 1);  // the pointer's answer: no graphics console to show it on
   for (uint8_t v : fb) ASSERT_TRUE(v >= 80 && v <= 87);
+  glsystem.guiactive = 1;
+  EXPECT_EQ(gl_noisefill(), 0);
 }
 
 TEST_F(GlPicTest, BlitFrameCopiesAndBlends) {
