@@ -63,7 +63,10 @@ int gl_initdefault() {
 int gl_init(int bpp, int width, int height, int tx1, int ty1, int tx2, int ty2, int overlay,
             int fg, int bg) {
   if (width < 0 || height < 0 || height > kMaxFrameLines) return 2;
-  int64_t n = static_cast<int64_t>(width) * height * (bpp == 8 ? 1 : 4) + kFrameSlack;
+  // The flip sends a row through the 64 KB window in at most two pieces.
+  const int64_t row = static_cast<int64_t>(width) * (bpp == 8 ? 1 : 4);
+  if (row > 0x10000) return 2;
+  int64_t n = row * height + kFrameSlack;
   if (n > INT32_MAX) return 2;
   gl_setsize(bpp, width, height);
   glsystem.overlay = static_cast<uint8_t>(overlay);

@@ -98,11 +98,18 @@ TEST_F(GlInit, InitTakesItsArgumentsAndRefusesWhatCannotBeAFrame) {
   EXPECT_LT(malloc_usable_size(glsystem.fb), 100u * 50 * 4 + 65536);
   EXPECT_EQ(gl_init(8, 640, kMaxFrameLines, 0, 0, 640, 480, 0, 1, 0), 0);  // the last height
   uint8_t* fb = glsystem.fb;
-  struct { int bpp, w, h; } refused[] = {{8, 640, kMaxFrameLines + 1}, {32, 1 << 20, 2048}, {8, -1, 10}, {8, 10, -1}};
+  // A row longer than the 64 KB video window cannot go through the flip.
+  struct { int bpp, w, h; } refused[] = {{8, 640, kMaxFrameLines + 1}, {32, 1 << 20, 2048}, {8, -1, 10},
+                                          {8, 10, -1}, {8, 140000, 2}, {8, 65537, 2}, {32, 16385, 2}};
   for (auto& r : refused) {
     EXPECT_EQ(gl_init(r.bpp, r.w, r.h, 0, 0, 1, 1, 0, 1, 0), 2) << r.w << " x " << r.h;
     EXPECT_EQ(glsystem.fb, fb);  // nothing changed
     EXPECT_EQ(glsystem.height, kMaxFrameLines);
+  }
+  for (int bpp : {8, 32}) {  // the longest rows that fit
+    EXPECT_EQ(gl_init(bpp, bpp == 8 ? 65536 : 16384, 2, 0, 0, 1, 1, 0, 1, 0), 0) << bpp;
+    gl_dirtyall();
+    EXPECT_EQ(gl_flip(), 0);
   }
 }
 
