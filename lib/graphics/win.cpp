@@ -270,9 +270,10 @@ int win_gradbox(int x1, int y1, int x2, int y2) {
   return y2;
 }
 
-// The 640-pixel lines go straight into the frame: only into a frame that is 640 wide.
+// The 640-pixel lines go straight into the frame taken as 640 wide, which stays
+// inside any 8-bit frame at least that wide.
 static void outline640(int x1, int y1, int x2, int y2, int c) {
-  if (!glsystem.fb || glsystem.bpp != 8 || glsystem.width != 640) return;
+  if (!glsystem.fb || glsystem.bpp != 8 || glsystem.width < 640) return;
   auto row = [](int y) { return y < 0 ? 0 : y >= glsystem.height ? glsystem.height - 1 : y; };
   y1 = row(y1), y2 = row(y2);
   gl_line640(glsystem.fb, x1, y1, x2, y1, c);

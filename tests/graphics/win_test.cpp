@@ -128,6 +128,40 @@ TEST_F(WinTest, GradientFramesAndPanel) {
   EXPECT_EQ(px(301, 340), 15);  // the outer bevel
 }
 
+// The 640 lines take the frame as 640 wide, which stays inside any wider 8-bit
+// frame; only a narrower frame or another depth is left alone.
+TEST_F(WinTest, Lines640InAnyFrameAtLeast640Wide) {
+  struct framecase {
+    int w, h, bpp;
+    bool draws;
+  };
+  const framecase cases[] = {{640, 480, 8, true}, {800, 600, 8, true}, {1024, 768, 8, true},
+                             {639, 480, 8, false}, {800, 600, 32, false}};
+  for (const framecase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " x " << c.bpp);
+    std::vector<uint8_t> frame(size_t(c.w) * c.h * (c.bpp / 8), 0xAA);
+    const std::vector<uint8_t> before = frame;
+    glsystem.fb = frame.data();
+    glsystem.width = c.w, glsystem.height = c.h, glsystem.bpp = uint8_t(c.bpp);
+    auto at = [&](int x, int y) { return frame[size_t(y) * 640 + size_t(x)]; };
+    win_bevel640(10, 10, 100, 60);
+    win_panel640(200, 100, 300, 150, 1);
+    if (!c.draws) {
+      EXPECT_EQ(frame, before);
+      continue;
+    }
+    const int colours[5] = {15, 14, 7, 8, 0};
+    for (int i = 0; i < 5; i++) {
+      EXPECT_EQ(at(50, 10 + i), colours[i]) << i;
+      EXPECT_EQ(at(10 + i, 30), colours[i]) << i;
+    }
+    EXPECT_EQ(at(50, 15), 0xAA);  // inside the bevel
+    EXPECT_EQ(at(250, 100), 7);
+    EXPECT_EQ(at(300, 120), 7);
+    EXPECT_EQ(at(250, 120), 0xAA);
+  }
+}
+
 TEST_F(WinTest, TableFileRoundTrip) {
   win_opendefault("stdout");
   win_draw(1, 2, 300, 400, "two", 1023);
