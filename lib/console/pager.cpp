@@ -63,17 +63,22 @@ int QOB_SHOW(int flag, const char* path) {
 // The 20-line page loop of the plain pagers; next() gives a byte or EOF.
 template <typename Next, typename Stop>
 static void pager_pages(Next next, Stop stop, bool wait) {
-  int lines = 0;
+  int lines = 0, last = 0;
   for (;;) {
     if (stop()) return;
     int c = next();
     if (c == EOF || c == 0) break;
-    cio_putch(c);
-    if (c == 13 && ++lines > kPagerLines20 - 1) {
+    // A line feed after a carriage return is the rest of a DOS line end; a bare
+    // one (a Linux text file) ends its line as the pair does, back at column 0.
+    const bool bare_lf = c == 10 && last != 13;
+    last = c;
+    cio_putch(bare_lf ? 13 : c);
+    if ((c == 13 || bare_lf) && ++lines > kPagerLines20 - 1) {
       lines = 0;
       cio_cputs("\n\r");
       if (wait) con_presskey();
     }
+    if (bare_lf) cio_putch(10);
   }
   if (lines > 1) {
     cio_cputs("\n\r");
@@ -97,21 +102,38 @@ int pager_vtype(const char* path, int wait) {
   return 0;
 }
 
+// dir/page into path; false when it does not fit (a cut path would name another file).
+static bool doc_path(char (&path)[kDocPathSize], const char* dir, const char* page) {
+  const int n = snprintf(path, sizeof path, "%s/%s", dir, page);
+  return n >= 0 && n < int(sizeof path);
+}
+
+static int doc_toolong(const char* page) {
+  con_printf("VIEWDOCPAGE: Path too long(%s).\n", page);
+  return 2;
+}
+
 int VIEWDOCPAGE(const char* page) {
+  if (!page) page = "";
   char path[kDocPathSize];
+  // Without a "help" entry the first place is the current folder, never the root.
   const char* help = cfg_getpath("help");
-  snprintf(path, sizeof path, "%s/%s", help ? help : "", page);
+  const bool inhelp = help && help[0];
+  if (!doc_path(path, inhelp ? help : ".", page)) return doc_toolong(page);
   msb_write("{Viewing document page:");
   msb_write(path);
   msb_write("}");
   if (qexist(path)) return pager_type20(path);
-  snprintf(path, sizeof path, "./%s", page);
-  if (qexist(path)) return pager_type20(path);
+  if (inhelp) {
+    if (!doc_path(path, ".", page)) return doc_toolong(page);
+    if (qexist(path)) return pager_type20(path);
+  }
   // The documents that come with the programs are installed beside them.
-  char dir[kDocPathSize];
-  if (dos_progdir(dir, sizeof dir) == 0 && snprintf(path, sizeof path, "%s/%s", dir, page) < int(sizeof path) &&
-      qexist(path))
-    return pager_type20(path);
+  char dir[4096];  // the host's folder; doc_path checks that the page fits beside it
+  if (dos_progdir(dir, sizeof dir) == 0) {
+    if (!doc_path(path, dir, page)) return doc_toolong(page);
+    if (qexist(path)) return pager_type20(path);
+  }
   con_printf("VIEWDOCPAGE: Couldn't find document anywhere(%s).\n", page);
   return 1;
 }

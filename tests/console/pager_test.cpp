@@ -34,6 +34,11 @@ class PagerTest : public QobTest {
     return s;
   }
   std::string msb() { return msb_read(root); }
+  // The same lines with Linux line ends.
+  static std::string lf(std::string s) {
+    std::erase(s, '\r');
+    return s;
+  }
 };
 
 TEST_F(PagerTest, Type20PagesTwentyLinesAtATime) {
@@ -47,6 +52,8 @@ TEST_F(PagerTest, Type20PagesTwentyLinesAtATime) {
       {"20 lines: one prompt at the page end", lines(1, 20), 1, "line 20"},
       {"one line without a carriage return: no prompt", "only line", 0, "only line"},
       {"a NUL ends the paging", "shown\r\nshown too" + std::string(1, '\0') + "hidden\r\n", 0, "shown too"},
+      {"30 lines ended by bare line feeds", lf(lines(1, 30)), 2, "line 30"},
+      {"20 bare line feeds: one prompt", lf(lines(1, 20)), 1, "line 20"},
   };
   for (const auto& c : cases) {
     dosfile_put("f.txt", c.file);
@@ -62,12 +69,43 @@ TEST_F(PagerTest, Type20PagesTwentyLinesAtATime) {
   EXPECT_EQ(pager_type20("nosuch.txt"), 1);
 }
 
+// Every line starts at column 0 whatever ends the one before it, and a
+// CR LF pair ends one line, not two.
+TEST_F(PagerTest, Type20LineEnds) {
+  struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"CR LF", "one\r\ntwo\r\nthree\r\n"},
+      {"bare line feeds", "one\ntwo\nthree\n"},
+      {"mixed", "one\ntwo\r\nthree"},
+  };
+  for (const auto& c : cases) {
+    dosfile_put("f.txt", c.file);
+    cio_clrscr();
+    keys(1);
+    EXPECT_EQ(pager_type20("f.txt"), 0) << c.what;
+    EXPECT_EQ(pc_textrow(0), "one") << c.what;
+    EXPECT_EQ(pc_textrow(1), "two") << c.what;
+    EXPECT_EQ(pc_textrow(2), "three") << c.what;
+    keys_left();
+  }
+  // A full page of bare line feeds shows its twenty lines before the prompt.
+  dosfile_put("f.txt", lf(lines(1, 21)));
+  cio_clrscr();
+  keys(2);
+  pager_type20("f.txt");
+  for (int r = 0; r < 20; r++) EXPECT_EQ(pc_textrow(r), "line " + std::to_string(r + 1));
+  EXPECT_EQ(keys_left(), 1);
+}
+
 TEST_F(PagerTest, TypeColoursAndLowerCases) {
-  dosfile_put("f.txt", std::string("Hello World/X") + '\x01' + "y\r\n");
+  dosfile_put("f.txt", std::string("Hello World/X") + '\x01' + "y\r\nNext\r\n");
   keys(1);
   EXPECT_EQ(pager_type("f.txt"), 0);
   EXPECT_EQ(keys_left(), 0);  // the prompt after the file
   EXPECT_EQ(pc_textrow(0), "hello world/x.y");
+  EXPECT_EQ(pc_textrow(1), "next");  // the line feed of the pair is dropped
   auto attr = [](int col) { return pc_text_cell(col, 0) >> 8 & 0x0F; };
   EXPECT_EQ(attr(0), 14);   // yellow from the start
   EXPECT_EQ(attr(5), 14);   // the blank sets yellow again
@@ -121,6 +159,41 @@ TEST_F(PagerTest, ViewDocPageWithoutConfiguration) {
   dosfile_put("here.txt", "found\r\n");
   EXPECT_EQ(VIEWDOCPAGE("here.txt"), 0);
   EXPECT_EQ(pc_textrow(0), "found");
+}
+
+// Without a "help" entry the first place is the current folder: a page name
+// never reaches the host's root.
+TEST_F(PagerTest, ViewDocPageWithoutHelpNeverLooksAtTheRoot) {
+  EXPECT_EQ(VIEWDOCPAGE("etc/passwd"), 1);
+  EXPECT_NE(pc_textrow(0).find("Couldn't find document anywhere(etc/passwd)."), std::string::npos)
+      << pc_textrow(0);
+  EXPECT_NE(msb().find("./etc/passwd"), std::string::npos) << msb();
+}
+
+// A path that does not fit is refused; a cut one would name another file.
+TEST_F(PagerTest, ViewDocPageRefusesAPathThatDoesNotFit) {
+  std::string folders;
+  for (int i = 0; i < 100; i++) folders += "s/";
+  std::filesystem::create_directories(at(folders));
+  const std::string longest = folders + std::string(53, 'f');  // "./" and it: 255 characters
+  dosfile_put(longest.c_str(), "the longest page\r\n");
+  EXPECT_EQ(VIEWDOCPAGE(longest.c_str()), 0);
+  EXPECT_EQ(pc_textrow(0), "the longest page");
+  struct {
+    const char* cfg;
+    std::string page;
+  } cases[] = {
+      {nullptr, longest + "g"},
+      {nullptr, longest + "/../../x.txt"},  // cut, it names the longest page
+      {"begin path\nhelp= .\nend.\n", longest + "/x"},
+  };
+  for (const auto& c : cases) {
+    if (c.cfg) dosfile_put("c:/qobos.cfg", c.cfg);
+    cio_clrscr();
+    EXPECT_EQ(VIEWDOCPAGE(c.page.c_str()), 2) << c.page.size();
+    EXPECT_EQ(pc_textrow(0).rfind("VIEWDOCPAGE: Path too long(", 0), 0u) << pc_textrow(0);
+    EXPECT_EQ(msb().find(c.page), std::string::npos);
+  }
 }
 
 TEST_F(PagerTest, QobShowReportsUnsupportedFormats) {

@@ -113,6 +113,31 @@ TEST_F(TermdemoPty, PrintedLinesShowOnce) {
     EXPECT_EQ(vt.count(line), 1) << line << "\n" << p.seen;
 }
 
+// "cat?" of a file with Linux line ends pages it twenty lines at a time, every
+// line at column 0 of the terminal.
+TEST_F(TermdemoPty, CatPagesLinuxTextFiles) {
+  std::string text;
+  for (int i = 1; i <= 30; i++) text += "line " + std::to_string(i) + "\n";
+  ASSERT_TRUE(file_write(dir + "/f.txt", text));
+  start({"cat?", "f.txt"});
+  ASSERT_TRUE(until("Press any key")) << p.seen;
+  vtscreen vt(25, 80);
+  vt.feed(p.seen);
+  for (int r = 0; r < 20; r++) EXPECT_EQ(vt.row(r), "line " + std::to_string(r + 1)) << p.seen;
+  EXPECT_EQ(vt.count("line 21"), 0) << "the first page waits for its key";
+  size_t from = p.seen.size();
+  pty_send(p, "x");
+  ASSERT_TRUE(until("Press any key", from)) << p.seen.substr(from);
+  vt.feed(p.seen.substr(from));
+  for (int i = 21; i <= 30; i++) {
+    bool at0 = false;
+    for (int r = 0; r < 25; r++) at0 = at0 || vt.row(r) == "line " + std::to_string(i);
+    EXPECT_TRUE(at0) << "line " << i << "\n" << p.seen.substr(from);
+  }
+  pty_send(p, "x");
+  EXPECT_EQ(finish(), 0);
+}
+
 // Keys typed at a terminal that reports no releases stay down across timer
 // ticks, so the hot-key task sees them; xterm's modifier forms hold their modifier.
 TEST_F(TermdemoPty, MadeUpKeysReachTheTicks) {
