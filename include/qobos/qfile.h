@@ -25,6 +25,10 @@ void qobstdio_startvalues();
 FILE* qtfopen(const char* path, const char* mode);
 // Empties the stream's slot, lowers files, closes it. Result 0.
 int qtfclose(FILE* f);
+// A tracked open and close of a file whose bytes were already in memory: it
+// takes the slot that the open would have taken. false when the table is full,
+// where the open would have failed.
+bool qtfcharge();
 // The converter build opens through the tracked table, the standard build
 // through the platform's path mapping; nullptr for a nullptr path.
 // qtfclose_build closes the same way.

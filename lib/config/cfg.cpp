@@ -1,7 +1,9 @@
 // Configuration lookup: groups and variables of c:/qobos.cfg, and the word scanners.
 #include "qobos/cfg.h"
 
+#include <array>
 #include <cstring>
+#include <string>
 
 #include "platform.h"
 #include "qobos/msb.h"  // up: records a missing group in the message file
@@ -11,7 +13,72 @@
 
 cfgstate_rec cfgstate;
 
-void cfg_reset() { cfgstate = {}; }
+// The configuration files as the lookups read them. A start makes dozens of
+// lookups; each file is read once, and again only after the program has
+// changed a file of its name or run another program (dos_unchanged).
+constexpr int kCfgKept = 4;
+struct cfgkept {
+  std::string path;  // as the lookup named it; empty: unused
+  uint32_t changes = 0;  // dos_changes() when it was read
+  bool there = false;
+  std::string bytes;
+};
+struct cfgkeep_rec {
+  int next = 0;  // the entry a new path takes when all are used
+  std::array<cfgkept, kCfgKept> files;
+};
+static cfgkeep_rec cfgkeep;
+
+void cfg_reset() {
+  cfgstate = {};
+  cfgkeep = {};
+}
+
+static const cfgkept& cfg_kept(const char* path) {
+  cfgkept* k = nullptr;
+  for (cfgkept& e : cfgkeep.files)
+    if (!e.path.empty() && e.path == path) k = &e;
+  if (k && dos_unchanged(k->changes, path)) return *k;
+  if (!k) {
+    k = &cfgkeep.files[static_cast<size_t>(cfgkeep.next)];
+    cfgkeep.next = (cfgkeep.next + 1) % kCfgKept;
+  }
+  *k = {};
+  k->path = path;
+  k->changes = dos_changes();
+  FILE* f = dos_fopen(path, "rb");
+  k->there = f != nullptr;
+  if (f) {
+    char block[4096];
+    size_t n;
+    while ((n = fread(block, 1, sizeof block, f)) > 0) k->bytes.append(block, n);
+    fclose(f);
+  }
+  return *k;
+}
+
+// What opening the file would do, answered from its kept bytes. The converter
+// build's opens are tracked, so each takes a slot as the real one would.
+static bool cfg_there(const char* path, bool tracked) {
+  return cfg_kept(path).there && (!tracked || qtfcharge());
+}
+
+// A stream over the file's kept bytes (close it with fclose); nullptr where
+// the open would fail.
+static FILE* cfg_open(const char* path, bool tracked) {
+  if (!cfg_there(path, tracked)) return nullptr;
+  const cfgkept& k = cfg_kept(path);
+  static char empty[1];
+  return fmemopen(k.bytes.empty() ? empty : const_cast<char*>(k.bytes.data()), k.bytes.size(), "rb");
+}
+
+// qcfgfirstbyte from the kept bytes.
+static int cfg_firstbyte(bool tracked) {
+  const char* path = cfg_filepath();
+  if (!cfg_there(path, tracked)) return '%';
+  const std::string& b = cfg_kept(path).bytes;
+  return b.empty() ? '%' : static_cast<uint8_t>(b[0]);
+}
 
 static int readword(FILE* f, char* buf) { return tok_readword(f, buf, kCfgValueSize); }
 
@@ -79,8 +146,8 @@ static void percent_rule(int firstbyte) {
 
 const char* cfg_read(const char* path, const char* group, const char* var) {
   if (!group || !var) return nullptr;
-  int firstbyte = qcfgfirstbyte();
-  FILE* f = path ? dos_fopen(path, "rb") : nullptr;
+  int firstbyte = cfg_firstbyte(false);
+  FILE* f = path ? cfg_open(path, false) : nullptr;
   if (!f) return nullptr;
   cfgstate.value[0] = 0;
   if (find_variable(f, group, var) != 0) {
@@ -123,8 +190,8 @@ const char* cfg_filepath() { return qob_converter() ? kCfgPathConverter : kCfgPa
 
 int cfg_locate(char* buf) {
   snprintf(buf, kCfgPathSize, "%s", kCfgPath);
-  if (qexist(kCfgPath)) return 0;
-  if (qexist(kCfgLocalPath)) {
+  if (cfg_there(kCfgPath, false)) return 0;
+  if (cfg_there(kCfgLocalPath, false)) {
     snprintf(buf, kCfgPathSize, "%s", kCfgLocalPath);
     return 0;
   }
@@ -141,25 +208,25 @@ const char* cfg_get(const char* group, const char* var) {
 const char* cfg_get_strict(const char* group, const char* var) {
   cfgstate.value[0] = 0;
   if (!group || !var) return cfgstate.value;
-  int firstbyte = qcfgfirstbyte();
+  int firstbyte = cfg_firstbyte(true);
   const char* path = kCfgPathConverter;
-  if (!qexist(path)) {
+  if (!cfg_there(path, true)) {
     path = kCfgLocalPath;
-    if (!qexist(path)) {
+    if (!cfg_there(path, true)) {
       msb_write("Fatal error: System configuration file not found. (qobos.cfg)");
       return cfgstate.value;
     }
   }
-  FILE* f = qtfopen(path, "rb");
+  FILE* f = cfg_open(path, true);
   if (!f) return cfgstate.value;
   if (find_variable(f, group, var) != 0) {
-    qtfclose(f);
+    fclose(f);
     return cfgstate.value;
   }
   cfgstate.cfg_valuepos = static_cast<int32_t>(ftell(f));
   readword(f, cfgstate.value);
   cfgstate.cfg_valuelen = static_cast<int32_t>(strlen(cfgstate.value));
-  qtfclose(f);
+  fclose(f);
   percent_rule(firstbyte);
   return cfgstate.value;
 }

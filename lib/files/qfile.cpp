@@ -29,6 +29,12 @@ FILE* qtfopen(const char* path, const char* mode) {
   return f;
 }
 
+bool qtfcharge() {
+  if (qobstdio.handles >= kMaxTracked) return false;
+  qobstdio.slot[qobstdio.handles++] = nullptr;
+  return true;
+}
+
 int qtfclose(FILE* f) {
   for (int i = 0; i < qobstdio.handles; i++) {
     if (qobstdio.slot[i] == f) {

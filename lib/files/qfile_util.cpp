@@ -208,9 +208,13 @@ int XCOPY(const char* src, const char* dst) {
 uint32_t fchksum32(const char* path) {
   FILE* f = qtfopen_build(path, "rb");
   if (!f) return 0xFFFFFFFFu;
+  // The program file itself is summed ("system?"): megabytes, so blocks, not bytes.
+  setvbuf(f, nullptr, _IONBF, 0);
+  static uint8_t block[65536];
   uint32_t sum = 0;
-  int c;
-  while ((c = fgetc(f)) != EOF) sum += static_cast<uint32_t>(c);
+  size_t n;
+  while ((n = fread(block, 1, sizeof block, f)) > 0)
+    for (size_t i = 0; i < n; i++) sum += block[i];
   qtfclose_build(f);
   return sum;
 }

@@ -131,6 +131,7 @@ int dos_spawn(int argc, const char* const* argv) {
   args[argc] = nullptr;
   fflush(stdout);
   fflush(stderr);
+  dos_changed(nullptr);  // the program may write any file
   if (pcm.host.suspend) pcm.host.suspend(0);
   pid_t pid;
   int rc = posix_spawn(&pid, prog, nullptr, nullptr, args, environ);

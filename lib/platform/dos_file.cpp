@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,50 @@ struct dosrec {
 static dosrec dosst;
 
 static void dosfindcache_clear();
+
+// The last changes this process made to files and folders, each by the last
+// part of the DOS path it named, so that a reader can tell whether a file it
+// read may have changed since. Never reset: a count from before a reset holds.
+constexpr int kDosChangesKept = 32;
+constexpr size_t kDosChangeName = 64;
+struct doschange {
+  uint32_t n = 0;
+  bool any = true;  // no one name: anything may have changed
+  char name[kDosChangeName] = {};
+};
+static struct {
+  uint32_t count = 0;
+  std::array<doschange, kDosChangesKept> ring{};
+} doschg;
+
+static const char* dos_lastpart(const char* path) {
+  const char* b = path;
+  for (const char* c = path; *c; c++)
+    if (*c == '/' || *c == '\\' || *c == ':') b = c + 1;
+  return b;
+}
+
+void dos_changed(const char* path) {
+  uint32_t n = ++doschg.count;
+  doschange& c = doschg.ring[n % kDosChangesKept];
+  c.n = n;
+  const char* name = path ? dos_lastpart(path) : "";
+  c.any = !*name || strlen(name) >= kDosChangeName;
+  snprintf(c.name, sizeof c.name, "%s", c.any ? "" : name);
+}
+
+uint32_t dos_changes() { return doschg.count; }
+
+bool dos_unchanged(uint32_t since, const char* path) {
+  if (doschg.count == since) return true;
+  if (doschg.count - since > kDosChangesKept || !path) return false;
+  const char* name = dos_lastpart(path);
+  for (uint32_t n = since + 1; n <= doschg.count; n++) {
+    const doschange& c = doschg.ring[n % kDosChangesKept];
+    if (c.n != n || c.any || strcasecmp(c.name, name) == 0) return false;
+  }
+  return true;
+}
 
 // Drive folders made by this run (the root may change between runs of the tests,
 // so the whole path is kept); each is made once, not at every mapping.
@@ -287,6 +332,7 @@ FILE* dos_fopen(const char* path, const char* mode) {
   m[k] = 0;
   bool writes = strchr(m, 'w') || strchr(m, 'a') || strchr(m, '+');
   bool reads = m[0] == 'r' || strchr(m, '+');
+  if (writes) dos_changed(path);
   if (dos_failfor(host) && ((reads && dos_failfor(host)->reads) || (writes && dos_failfor(host)->writes))) {
     errno = EACCES;
     return nullptr;
@@ -352,6 +398,7 @@ static dos_attrent* dos_attrfor(const char* host) {
 
 int dos_remove(const char* path) {
   pc_service();
+  dos_changed(path);
   char host[kDosHostMax];
   if (dos_mappath(path, host, sizeof host) != 0) return -1;
   struct stat st;
@@ -363,6 +410,8 @@ int dos_remove(const char* path) {
 
 int dos_rename(const char* from, const char* to) {
   pc_service();
+  dos_changed(from);
+  dos_changed(to);
   char a[kDosHostMax], b[kDosHostMax];
   if (dos_mappath(from, a, sizeof a) != 0 || dos_mappath(to, b, sizeof b) != 0) return -1;
   struct stat st;
@@ -373,6 +422,7 @@ int dos_rename(const char* from, const char* to) {
 
 int dos_mkdir(const char* path) {
   pc_service();
+  dos_changed(path);
   char host[kDosHostMax];
   if (dos_mappath(path, host, sizeof host) != 0 || dos_folder_locked(host)) return -1;
   return mkdir(host, 0777) == 0 ? 0 : -1;
@@ -380,6 +430,7 @@ int dos_mkdir(const char* path) {
 
 int dos_rmdir(const char* path) {
   pc_service();
+  dos_changed(path);
   char host[kDosHostMax];
   if (dos_mappath(path, host, sizeof host) != 0) return -1;
   return rmdir(host) == 0 ? 0 : -1;
@@ -387,6 +438,7 @@ int dos_rmdir(const char* path) {
 
 int dos_chdir(const char* path) {
   pc_service();
+  dos_changed(nullptr);
   char host[kDosHostMax];
   if (dos_mappath(path, host, sizeof host) != 0) return -1;
   return chdir(host) == 0 ? 0 : -1;
@@ -506,6 +558,8 @@ FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize) {
 
 int dos_replace(const char* from, const char* to) {
   pc_service();
+  dos_changed(from);
+  dos_changed(to);
   char a[kDosHostMax], b[kDosHostMax];
   if (dos_mappath(from, a, sizeof a) != 0 || dos_mappath(to, b, sizeof b) != 0) return -1;
   struct stat st;

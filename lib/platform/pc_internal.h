@@ -116,8 +116,9 @@ extern pcmachine pcm;
 bool pc_mem_in(uint32_t linear, const void* src, uint32_t n);
 bool pc_mem_out(void* dst, uint32_t linear, uint32_t n);
 uint8_t* pc_mem_ram();    // kPcMemSize bytes
-uint8_t* pc_mem_video();  // kPcVideoMemSize bytes
-void pc_mem_video_clear();  // all of video memory to 0 (nothing to do when nothing wrote it)
+const uint8_t* pc_mem_video();  // kPcVideoMemSize bytes, to read
+void dos_changed(const char* path);  // path (nullptr: any file, a folder, the current folder) may have changed
+void pc_mem_video_clear();  // all of video memory to 0 (clearing only what was written)
 void pc_mem_reset();
 
 // Presence areas (pc_presence.cpp): the shared bytes that hold [linear,

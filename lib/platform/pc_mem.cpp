@@ -5,31 +5,38 @@
 #include "platform_test.h"
 
 // Kept outside the machine record for their size; cleared by pc_mem_reset. They
-// start zeroed, so a reset clears only a store that something may have written:
-// every way in (a copy, a pointer handed out) marks it.
+// start zeroed, so a reset clears only what something may have written: every
+// way in (a copy, a pointer handed out) marks it. Video memory is 8 MB, of which
+// a run writes a few banks, so it keeps the span written, not just a flag.
 static uint8_t pcram[kPcMemSize];
 static uint8_t pcvram[kPcVideoMemSize];
-static bool pcramdirty = false, pcvramdirty = false;
+static bool pcramdirty = false;
+static uint32_t pcvramlo = kPcVideoMemSize, pcvramhi = 0;  // [lo, hi) may hold non-zero bytes
+
+static void pc_vram_mark(uint64_t at, uint64_t n) {
+  if (n == 0) return;
+  uint64_t end = at + n > kPcVideoMemSize ? kPcVideoMemSize : at + n;
+  if (at < pcvramlo) pcvramlo = static_cast<uint32_t>(at);
+  if (end > pcvramhi) pcvramhi = static_cast<uint32_t>(end);
+}
 
 uint8_t* pc_mem_ram() {
   pcramdirty = true;
   return pcram;
 }
-uint8_t* pc_mem_video() {
-  pcvramdirty = true;
-  return pcvram;
-}
+const uint8_t* pc_mem_video() { return pcvram; }
 
 void pc_mem_video_clear() {
-  if (pcvramdirty) memset(pcvram, 0, sizeof pcvram);
-  pcvramdirty = false;
+  if (pcvramhi > pcvramlo) memset(pcvram + pcvramlo, 0, pcvramhi - pcvramlo);
+  pcvramlo = kPcVideoMemSize;
+  pcvramhi = 0;
 }
 
 void pc_mem_reset() {
   pc_presence_reset();
   if (pcramdirty) memset(pcram, 0, sizeof pcram);
-  if (pcvramdirty) memset(pcvram, 0, sizeof pcvram);
-  pcramdirty = pcvramdirty = false;
+  pcramdirty = false;
+  pc_mem_video_clear();
   // Blank colour text: grey on black spaces on every page.
   for (uint32_t a = kPcTextMem; a < kPcTextMem + kPcTextMemSize; a += 2) {
     pcram[a] = ' ';
@@ -74,10 +81,12 @@ bool pc_mem_in(uint32_t linear, const void* src, uint32_t n) {
   while (n) {
     uint32_t len = 0;
     uint8_t* d = pc_mem_span(linear, n, &len);
-    if (linear >= kPcVideoWindow && linear < kPcVideoWindow + kPcVideoWindowSize)
-      pcvramdirty = pcm.host.windirty = true;
-    else
+    if (linear >= kPcVideoWindow && linear < kPcVideoWindow + kPcVideoWindowSize) {
+      pcm.host.windirty = true;
+      if (d) pc_vram_mark(static_cast<uint64_t>(d - pcvram), len);
+    } else {
       pcramdirty = true;
+    }
     if (d) memcpy(d, s, len);  // a window past video memory takes nothing
     s += len;
     linear += len;
@@ -129,8 +138,14 @@ void pc_mem_write(uint32_t linear, const std::vector<uint8_t>& bytes) {
 
 const uint8_t* pc_vram() { return pcvram; }
 uint8_t* pc_vram_mut() {
-  pcvramdirty = pcm.host.windirty = true;
+  pcm.host.windirty = true;
+  pc_vram_mark(0, kPcVideoMemSize);
   return pcvram;
+}
+
+void pc_vram_extent(uint32_t* lo, uint32_t* hi) {
+  *lo = pcvramhi > pcvramlo ? pcvramlo : 0;
+  *hi = pcvramhi > pcvramlo ? pcvramhi : 0;
 }
 
 void pc_set_model(uint8_t model, uint8_t submodel) {

@@ -200,6 +200,14 @@ int dos_mappath(const char* dospath, char* out, size_t outsize);
 // cannot be opened. Read-only files and folders are refused whoever we run as.
 // Writes count against the free-space limit of the tests and fail past it.
 FILE* dos_fopen(const char* path, const char* mode);
+// A number that grows with every change the program makes to files or folders
+// through these calls (writes, removes, renames, the current folder) and with
+// every program it runs.
+uint32_t dos_changes();
+// true when no change counted after dos_changes() gave since can have touched
+// a file named as path's last part (letter case ignored): what was read of it
+// then still stands. false when that is not known.
+bool dos_unchanged(uint32_t since, const char* path);
 // 0 done; -1 failed (not found, not mappable, refused; a folder without write
 // permission neither takes nor gives up names).
 int dos_remove(const char* path);

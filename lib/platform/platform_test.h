@@ -87,6 +87,9 @@ std::vector<uint8_t> pc_mem_read(uint32_t linear, uint32_t n);
 void pc_mem_write(uint32_t linear, const std::vector<uint8_t>& bytes);
 const uint8_t* pc_vram();  // kPcVideoMemSize bytes
 uint8_t* pc_vram_mut();
+// The part [lo, hi) of video memory that may hold non-zero bytes, which a mode
+// set clears; 0, 0 when all of it is zero.
+void pc_vram_extent(uint32_t* lo, uint32_t* hi);
 // The row of page 0 as characters (attributes dropped), trailing blanks removed.
 std::string pc_textrow(int row);
 // The visible picture (pc_screen_rgb) as a vector; empty in a text mode.

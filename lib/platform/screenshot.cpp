@@ -1,8 +1,11 @@
 // Screenshots: the visible screen written as PNG (graphics) or UTF-8 text (text modes) for people and tests.
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <png.h>
 #include <unistd.h>
+#if QOBOS_HAVE_PNG
+#include <png.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +81,37 @@ static int shot_text(FILE* f) {
   return fwrite(out.data(), 1, out.size(), f) == out.size() ? 0 : -1;
 }
 
+#if QOBOS_HAVE_PNG
+// libpng is opened the first time a picture is written, so a run without
+// screenshots never loads it.
+struct shotpng {
+  bool tried = false;
+  decltype(&png_image_write_to_stdio) write = nullptr;
+  decltype(&png_image_free) release = nullptr;
+};
+static shotpng shotlib;
+
+static bool shot_pngload() {
+  if (shotlib.tried) return shotlib.write != nullptr;
+  shotlib.tried = true;
+  char name[32];  // the library of the headers built against: libpng16.so.16
+  snprintf(name, sizeof name, "libpng%d%d.so.%d", PNG_LIBPNG_VER_MAJOR, PNG_LIBPNG_VER_MINOR,
+           PNG_LIBPNG_VER_SONUM);
+  void* lib = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+  if (lib) {
+    shotlib.write = reinterpret_cast<decltype(shotlib.write)>(dlsym(lib, "png_image_write_to_stdio"));
+    shotlib.release = reinterpret_cast<decltype(shotlib.release)>(dlsym(lib, "png_image_free"));
+  }
+  if (!shotlib.write || !shotlib.release) {
+    shotlib.write = nullptr;
+    fprintf(stderr, "screenshot: cannot load %s: %s\n", name, lib ? "not the library's calls" : dlerror());
+    shot.warned = true;
+  }
+  return shotlib.write != nullptr;
+}
+
 static int shot_png(FILE* f) {
+  if (!shot_pngload()) return -1;
   int w = 0, h = 0;
   std::vector<uint8_t> rgb = pc_screen_picture(&w, &h);
   if (rgb.empty()) return -1;
@@ -88,10 +121,17 @@ static int shot_png(FILE* f) {
   img.width = static_cast<png_uint_32>(w);
   img.height = static_cast<png_uint_32>(h);
   img.format = PNG_FORMAT_RGB;
-  int ok = png_image_write_to_stdio(&img, f, 0, rgb.data(), 0, nullptr);
-  png_image_free(&img);
+  int ok = shotlib.write(&img, f, 0, rgb.data(), 0, nullptr);
+  shotlib.release(&img);
   return ok ? 0 : -1;
 }
+#else
+static int shot_png(FILE*) {
+  if (!shot.warned) fprintf(stderr, "screenshot: built without libpng, no PNG pictures\n");
+  shot.warned = true;
+  return -1;
+}
+#endif
 
 int pc_screenshot_take() {
   if (shot.dir.empty()) return 0;

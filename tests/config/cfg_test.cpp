@@ -127,6 +127,35 @@ TEST_F(CfgTest, ReadOnANamedFileAndGetPath) {
   EXPECT_STREQ(cfg_getpath("help"), "c:/help/");
 }
 
+// A start makes dozens of lookups: the file is read once, and again only after
+// the program itself has changed a file of that name (or run another program).
+// A change made behind the program's back is not seen until then.
+TEST_F(CfgTest, ReadOnceUntilTheProgramChangesIt) {
+  put("c:/qobos.cfg", "begin g\nv= one\nend.\n");
+  for (bool conv : {false, true}) {
+    qobsys.build = conv ? kBuildConverter : kBuildStandard;
+    put("c:/qobos.cfg", "begin g\nv= one\nend.\n");
+    EXPECT_STREQ(cfg_get("g", "v="), "one") << conv;
+    ASSERT_TRUE(file_write(at("c/qobos.cfg"), "begin g\nv= two\nend.\n"));
+    EXPECT_STREQ(cfg_get("g", "v="), "one") << conv;
+    EXPECT_STREQ(cfg_get("x", "v="), "") << conv;  // logged: the message file changes, not this one
+    put("c:/other.txt", "x");
+    EXPECT_STREQ(cfg_get("g", "v="), "one") << conv;
+    put("c:/other.txt", "x");
+    dosfile_put("c:/QOBOS.CFG", "begin g\nv= three\nend.\n");  // the same file, named in capitals
+    EXPECT_STREQ(cfg_get("g", "v="), "three") << conv;
+    ASSERT_TRUE(file_write(at("c/qobos.cfg"), "begin g\nv= four\nend.\n"));
+    ASSERT_EQ(dos_chdir("."), 0);  // the current folder's qobos.cfg may be another file now
+    EXPECT_STREQ(cfg_get("g", "v="), "four") << conv;
+  }
+  // The converter build's lookups still take their tracked slots, read or kept.
+  qobsys.build = kBuildConverter;
+  int before = qobstdio.handles;
+  cfg_get("g", "v=");
+  EXPECT_EQ(qobstdio.handles, before + 3);  // first byte, existence, the lookup
+  EXPECT_EQ(qobstdio.files, 0);
+}
+
 TEST_F(CfgTest, ConverterBuildIsStrict) {
   qobsys.build = kBuildConverter;
   // No file: an empty text and the fatal line.

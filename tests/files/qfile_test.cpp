@@ -121,6 +121,14 @@ TEST_F(QfileTest, SumsAndFirstByte) {
   EXPECT_EQ(fchksum32("c:/none.txt"), 0xFFFFFFFFu);
   put("c:/big.bin", std::string(70000, '\xff'));
   EXPECT_EQ(fchksum32("c:/big.bin"), 70000u * 255u);
+  // Read in blocks: bytes on both sides of a 64 KB edge, and a sum that wraps.
+  std::string ramp(3 * 65536 + 7, 0);
+  uint32_t want = 0;
+  for (size_t i = 0; i < ramp.size(); i++) want += static_cast<uint8_t>(ramp[i] = static_cast<char>(i * 7 + i / 65536));
+  put("c:/ramp.bin", ramp);
+  EXPECT_EQ(fchksum32("c:/ramp.bin"), want);
+  put("c:/wrap.bin", std::string(16843010 + 1, '\xff'));  // 255 x that passes 2^32
+  EXPECT_EQ(fchksum32("c:/wrap.bin"), static_cast<uint32_t>(16843011ull * 255u));
   EXPECT_EQ(qcfgfirstbyte(), '%');
   put("c:/qobos.cfg", "rem");
   EXPECT_EQ(qcfgfirstbyte(), 'r');

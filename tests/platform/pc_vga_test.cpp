@@ -176,6 +176,34 @@ TEST_F(PcVga, VisiblePictureThroughTheDacFromTheDisplayStart) {
   }
 }
 
+// Video memory is 8 MB; a mode set zeroes only the span that was written since
+// the last one, so a run that wrote one bank does not touch (and map) the rest.
+TEST_F(PcVga, ModeSetClearsTheSpanWritten) {
+  uint32_t lo = 1, hi = 1;
+  realint10(0x4F02, 0x101);
+  pc_vram_extent(&lo, &hi);
+  EXPECT_EQ(lo + hi, 0u);
+  const uint8_t bytes[3] = {1, 2, 3};
+  realint10(0x4F05, 0, 0, 2);
+  dpmi_copyto(kPcVideoWindow + 100, bytes, 3);
+  realint10(0x4F05, 0, 0, 4);
+  dpmi_copyto(kPcVideoWindow + kPcVideoWindowSize - 1, bytes, 1);  // the window's last byte
+  pc_vram_extent(&lo, &hi);
+  EXPECT_EQ(lo, 2u * 65536 + 100);
+  EXPECT_EQ(hi, 5u * 65536);
+  realint10(0x0013);
+  pc_vram_extent(&lo, &hi);
+  EXPECT_EQ(lo + hi, 0u);
+  EXPECT_EQ(pc_vram()[2 * 65536 + 101], 0);
+  EXPECT_EQ(pc_vram()[5 * 65536 - 1], 0);
+  // A bank past the end of video memory takes nothing and marks nothing.
+  realint10(0x4F05, 0, 0, kPcVideoMemSize / 65536 - 1);
+  dpmi_copyto(kPcVideoWindow, bytes, 3);
+  pc_vram_extent(&lo, &hi);
+  EXPECT_EQ(lo, kPcVideoMemSize - 65536);
+  EXPECT_EQ(hi, kPcVideoMemSize - 65536 + 3);
+}
+
 TEST_F(PcVga, ScreenshotsAsPngAndTextNeverOverwriting) {
   std::string dir = root + "/shots";
   ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
