@@ -140,11 +140,11 @@ int VIEWDOCPAGE(const char* page) {
 
 void pager_filetoupper(const char* src, const char* dst) {
   FILE* in = qtfopen(src, "rb");
-  if (!in) exit(1);
+  if (!in) pc_exit(1);
   FILE* out = qtfopen(dst, "wb");
   if (!out) {
     qtfclose(in);
-    exit(2);
+    pc_exit(2);
   }
   for (int c; (c = getc(in)) != EOF;) putc(toupper(static_cast<unsigned char>(c)), out);
   qtfclose(in);

@@ -65,7 +65,7 @@ static void hk_emergency() {
     pc_host_restore();
     std::_Exit(255);
   }
-  std::exit(255);
+  pc_exit(255);
 }
 
 // Alt+P with the digits 1 to 7, in this order; the last one held wins.

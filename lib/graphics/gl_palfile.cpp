@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform.h"
 #include "qobos/gl.h"
 #include "qobos/qfile.h"
 
@@ -70,7 +71,7 @@ int gl_readpal_jasc(const char* name) {
 
 int gl_loadpal_jasc(const char* name) {
   int rc = gl_readpal_jasc(name);
-  if (rc != 0) exit(rc);
+  if (rc != 0) pc_exit(rc);
   return 0;
 }
 

@@ -724,6 +724,7 @@ static void ht_endserve() {
   } else if (ht.endpushed && !ht.exiting && ht_now() - ht.endsince > kEndWaitNs) {
     // No timer took it: the exit handlers still run the shutdown.
     ht.exiting = true;
+    host_window_stop();
     std::exit(128 + ht_endsig);
   }
 }

@@ -150,7 +150,8 @@ void hw_mouse(int dx, int dy) {
 
 void hw_events() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  // A key can reach the emergency exit, which stops the window: no event after that.
+  while (hw.open && SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_WINDOWEVENT:
         // The close button, once a click (SDL_QUIT follows it and is not a second one):
@@ -328,6 +329,9 @@ void host_window_pump(int why) {
   hw_draw();
 }
 
+// Texture, renderer, window, then the video subsystem: the graphics driver
+// and its threads are gone before the exit handlers run, which may already
+// have destroyed what its compiler needs for a picture of a new size.
 void host_window_stop() {
   if (!hw.open) return;
   hw.open = false;
@@ -337,8 +341,7 @@ void host_window_stop() {
   hw.tex = nullptr;
   hw.ren = nullptr;
   hw.win = nullptr;
-  // The video subsystem stays: the run is ending, and its drivers stay loaded
-  // so that a leak checker can name what they keep.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 #else

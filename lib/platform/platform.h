@@ -358,6 +358,12 @@ int pc_host_headless();
 void pc_host_keywait();
 // Puts the terminal back as it was (also run at exit and on fatal signals).
 void pc_host_restore();
+// Stops the window (texture, renderer, window, the video subsystem). The shutdown
+// does it first, and every road out before exit: the graphics driver must be gone
+// before the exit handlers run, and nothing draws to the window from them.
+void pc_host_windowstop();
+// exit(status), the window stopped first: the library's way to end the program.
+[[noreturn]] void pc_exit(int status);
 
 // ---------------------------------------------------------------- host terminal hooks
 // Called when a key queue is empty and someone tests or waits for a key, and

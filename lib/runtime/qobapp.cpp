@@ -206,6 +206,8 @@ int qobapp_main(int argc, char** argv, const appinfo* info, qobapp_entryfn entry
 }
 
 void qobapp_shutdown() {
+  // Before anything can wait or write: the records' file calls pump the window.
+  pc_host_windowstop();
   if (qobsys.shutdowndone) return;
   qobsys.shutdowndone = 1;
   memfig.shutdownmem = qobapp_memfree();

@@ -34,5 +34,5 @@ void qobapp_terminate() {
   cio_window(1, 1, 80, 25);
   cio_clrscr();
   // The program did not finish its work: its exit status must say so.
-  exit(1);
+  pc_exit(1);
 }

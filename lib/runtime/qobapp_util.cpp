@@ -38,7 +38,7 @@ void qobapp_fatal(const char* text) {
   cio_cprintf("%s\n\r", text);
   // Without a screen to show it, the reason goes where a pipeline sees it.
   if (pc_host_headless()) fprintf(stderr, "%s\n", text);
-  if (mode == 0x12) exit(-1);
+  if (mode == 0x12) pc_exit(-1);
 }
 
 const char* qobapp_fmtnull(const char* text) {

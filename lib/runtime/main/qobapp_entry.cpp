@@ -8,5 +8,9 @@ int qob_appmain(int argc, char** argv);
 int main(int argc, char** argv) {
   // The terminal (or piped standard input) is attached before anything can wait for a key.
   pc_host_start();
-  return qobapp_main(argc, argv, &qob_appinfo, qob_appmain);
+  int status = qobapp_main(argc, argv, &qob_appinfo, qob_appmain);
+  // The shutdown runs among the exit handlers, after those the graphics driver
+  // registered while it ran: its window goes first.
+  pc_host_windowstop();
+  return status;
 }
