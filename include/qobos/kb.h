@@ -7,6 +7,31 @@ constexpr int kTypedLineSize = 65536;
 constexpr int kKeyStateSize = 4096;
 constexpr int kKeyNameSize = 256;
 
+// PC keyboard scan codes (make codes, set 1) that the library tests by name.
+constexpr int kScanEsc = 0x01;
+constexpr int kScan1 = 0x02;  // the digit row: kScan1 + n - 1 for n = 1 .. 9
+constexpr int kScan0 = 0x0B;
+constexpr int kScanT = 0x14;
+constexpr int kScanP = 0x19;
+constexpr int kScanEnter = 0x1C;
+constexpr int kScanCtrl = 0x1D;
+constexpr int kScanLShift = 0x2A;
+constexpr int kScanC = 0x2E;
+constexpr int kScanRShift = 0x36;
+constexpr int kScanAlt = 0x38;
+constexpr int kScanNumLock = 0x45;
+constexpr int kScanUp = 0x48;
+constexpr int kScanPgUp = 0x49;
+constexpr int kScanLeft = 0x4B;
+constexpr int kScanPad5 = 0x4C;
+constexpr int kScanRight = 0x4D;
+constexpr int kScanDown = 0x50;
+constexpr int kScanPgDn = 0x51;
+constexpr int kScanIns = 0x52;
+constexpr int kScanDel = 0x53;
+constexpr int kScanF11 = 0x57;
+constexpr int kScanF12 = 0x58;
+
 struct qobkeyb_rec {
   int32_t irqseen = 0;
   int32_t lastcode = 0;          // last byte read from the controller

@@ -49,33 +49,38 @@ struct systemtimer_rec {
 };
 extern systemtimer_rec systemtimer;
 
-void tm_reset();
+void tm_reset();  // every record to its start, files of open copy jobs closed
 // The start values main gives: task master off and unlocked.
 void tm_startvalues();
 
+// Hooks the timer, sets the standard rate, lists the table and adds the counters task.
 void TaskMasterON();
-void tm_off();
+void tm_off();  // unhooks the timer when TaskMasterON installed it; the table stays
 // Registration results: the slot index, or -1 while the tasks run or the table is full.
-int32_t tm_addtask(tm_taskfn fn);
-int32_t tm_addtask2(tm_taskfn fn);
-void tm_deltask(int32_t slot);
-void tm_runtasks(int32_t kind);
+int32_t tm_addtask(tm_taskfn fn);   // a task of the first pass
+int32_t tm_addtask2(tm_taskfn fn);  // a task of the second pass, after every first-pass one
+void tm_deltask(int32_t slot);      // switches the slot off; it is not reused
+void tm_runtasks(int32_t kind);     // runs the tasks of one pass, in slot order
+// One tick's task passes with interrupts on; a tick that finds them running is skipped.
 void tm_tick();
-void tm_irqbody();
-void tm_irq();
-void tm_init();
-void tm_counters();
-void tm_hook();
-void tm_unhook();
-int tm_getcs();
-void tm_setrate(unsigned divisor);
-void tm_stdrate();
-void tm_setrate_c0(unsigned divisor);
+void tm_irqbody();  // the handler's work: copy jobs then tm_tick, unless paused
+void tm_irq();      // the timer handler: tm_irqbody and the end of interrupt, never nested
+void tm_init();     // empties the task table and the copy jobs, keeps the hook
+void tm_counters();  // the counters task: each systemtimer counter + 1
+void tm_hook();      // puts tm_irq on the timer vector, saving the one there
+void tm_unhook();    // puts the saved vector back
+int tm_getcs();      // the code selector, for the handler's far address
+void tm_setrate(unsigned divisor);  // timer channel 0's divisor; 0 means 65536
+void tm_stdrate();  // the standard rate, about 18.2 ticks a second
+void tm_setrate_c0(unsigned divisor);  // the same bytes to ports 0xC3/0xC0, where no timer listens
+// Queues a copy of srcname to dstname into the first free job; a full table drops it.
 void tm_addcopyjob(int32_t state, const char* srcname, const char* dstname);
-void tm_copyjobs();
-// 0 when no job is left, 1 when the user pressed ESC.
+void tm_copyjobs();  // tasktab.power passes, one byte of every active job each
+// Waits for the copy jobs: 0 when no job is left, 1 when the user pressed ESC.
 int32_t tm_waitjobs();
+// The table's report: to the console on the desktop, else to the error buffer; the slots always print.
 void tm_list();
+// Waits ticks timer ticks on counter4; returns at once while the timer is not hooked.
 void tm_delay(int32_t ticks);
-void tm_waitcounter2(int32_t ticks);
-void tm_showcounter2();
+void tm_waitcounter2(int32_t ticks);  // tm_delay's wait on counter2
+void tm_showcounter2();  // prints counter2 over and over until ESC (once under "(fas)")

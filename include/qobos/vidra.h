@@ -27,7 +27,7 @@ extern vidrastaterec vidrastate;
 void vidra_reset();
 // The full start; result: half the screen height (the pointer's start row).
 int qob_vidraon();
-// Takes the windowing system's tasks off the timer when the console leaves graphics.
+// An empty hook, called as the console goes back to text mode.
 void gl_offhook();
 void gl_nulltask();
 struct glview {

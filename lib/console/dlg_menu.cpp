@@ -151,17 +151,17 @@ int dlg_listmenu(const char* const* list, int selected) {
       break;
     }
     if (systemtimer.counter1 > 1) {
-      if (keystate[0x2A] == 0xFF) {
+      if (keystate[kScanLShift] == 0xFF) {
         systemtimer.counter1 = 0;
-        if (keystate[0x48] == 0xFF && selected > 0) selected--;
-        if (keystate[0x50] == 0xFF && selected < count - 1) selected++;
+        if (keystate[kScanUp] == 0xFF && selected > 0) selected--;
+        if (keystate[kScanDown] == 0xFF && selected < count - 1) selected++;
       }
-      if (keystate[0x1C] == 0xFF) {
+      if (keystate[kScanEnter] == 0xFF) {
         systemtimer.counter1 = 0;
         result = selected;
         break;
       }
-      if (keystate[0x01] == 0xFF) {
+      if (keystate[kScanEsc] == 0xFF) {
         systemtimer.counter1 = 0;
         result = -1;
         break;

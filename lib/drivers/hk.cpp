@@ -76,22 +76,22 @@ static void (*const kPresets[7])() = {gl_setpal_grey,     gl_setpal_blue,  gl_se
 // Runs on every tick while its keys are held: no edge detection, except that
 // the banner comes once per run.
 void hk_task() {
-  const bool lshift = held(0x2A), rshift = held(0x36);
+  const bool lshift = held(kScanLShift), rshift = held(kScanRShift);
   const bool conv = qob_converter();
-  if (!conv && held(0x19) && held(0x38) && glvideo.mode != 3) {
+  if (!conv && held(kScanP) && held(kScanAlt) && glvideo.mode != 3) {
     for (int d = 0; d < 7; d++) {
-      if (held(0x02 + d)) kPresets[d]();
+      if (held(kScan1 + d)) kPresets[d]();
     }
   }
-  if (!conv && held(0x45)) mptrstate.keyptr = 255 - mptrstate.keyptr;
-  if (held(0x58) && lshift) glsystem.overlay = 255;
-  if (held(0x58) && !lshift) glsystem.overlay = 0;
-  if (held(0x57)) {
+  if (!conv && held(kScanNumLock)) mptrstate.keyptr = 255 - mptrstate.keyptr;
+  if (held(kScanF12) && lshift) glsystem.overlay = 255;
+  if (held(kScanF12) && !lshift) glsystem.overlay = 0;
+  if (held(kScanF11)) {
     qobmouse.x = glsystem.width / 2;
     qobmouse.y = glsystem.height / 2;
   }
-  if (!conv && held(0x14) && held(0x2E) && held(0x38)) hk_randomscreen();
-  const bool cad = held(0x1D) && held(0x38) && held(0x53);
+  if (!conv && held(kScanT) && held(kScanC) && held(kScanAlt)) hk_randomscreen();
+  const bool cad = held(kScanCtrl) && held(kScanAlt) && held(kScanDel);
   if ((cad || (lshift && rshift)) && hkstate.shutdownmode == 0) hk_banner();
-  if (lshift && rshift && held(0x53)) hk_emergency();
+  if (lshift && rshift && held(kScanDel)) hk_emergency();
 }

@@ -18,9 +18,6 @@ static uint8_t kb_stackmem[kScanStackSize];
 static char kb_linemem[kTypedLineSize];
 
 static constexpr int kVecKeyboard = 9;
-static constexpr int kScanLShift = 0x2A;
-static constexpr int kScanRShift = 0x36;
-static constexpr int kScanAlt = 0x38;
 
 struct kbhook_rec {
   pc_handler saved = nullptr;

@@ -151,34 +151,34 @@ const char* fm_run(const char* pattern) {
                  static_cast<unsigned>(fmlist.yloc));
       lastkey = fm_nextscan();
       switch (lastkey) {
-        case 28:
+        case kScanEnter:
           return fmlist.chosen;
-        case 1:
+        case kScanEsc:
           snprintf(fmlist.chosen, sizeof fmlist.chosen, "[escape]");
           return fmlist.chosen;
-        case 72:
+        case kScanUp:
           fm_up(&row, &fmlist.yloc, fmlist.count);
           break;
-        case 80:
+        case kScanDown:
           fm_down(&row, &fmlist.yloc, fmlist.count);
           break;
-        case 73:
+        case kScanPgUp:
           for (int i = 0; i < kFmLines; i++) fm_up(&row, &fmlist.yloc, fmlist.count);
           break;
-        case 81:
+        case kScanPgDn:
           for (int i = 0; i < kFmLines; i++) fm_down(&row, &fmlist.yloc, fmlist.count);
           break;
-        case 46: {
+        case kScanC: {
           char path[kQPathSize] = {};
           if (fm_prompt(path, sizeof path, "Path:")) qchdir(path);
           reread = true;
           break;
         }
-        case 82:
+        case kScanIns:
           fm_newfolder();
           reread = true;
           break;
-        case 83:
+        case kScanDel:
           fm_askdelete(fmlist.chosen);
           reread = true;
           break;

@@ -166,9 +166,6 @@ void mptr_task() {
 
 // ---------------------------------------------------------------- keypad pointer
 
-constexpr int kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77;
-constexpr int kScanCtrl = 29, kScanAlt = 56, kScanPad5 = 76, kScanPadDel = 83;
-
 static bool down(int code) { return keystate[code] != 0; }
 
 // Each step moves by one pixel per arrow held; with alt the second point moves.
@@ -195,12 +192,12 @@ void mptr_keytask() {
     if (mptrstate.keyptr != 255) return;
     qobmouse.left = qobmouse.right = qobmouse.third = 0;
     if (down(kScanPad5)) qobmouse.left = 255;
-    if (down(kScanPadDel)) qobmouse.right = 255;
+    if (down(kScanDel)) qobmouse.right = 255;
     mptr_keysteps(false);
     return;
   }
   qobmouse.left = down(kScanPad5) ? 255 : 0;
-  qobmouse.right = down(kScanPadDel) ? 255 : 0;
+  qobmouse.right = down(kScanDel) ? 255 : 0;
   if (mptrstate.keyptr != 255) return;
   mptr_keysteps(down(kScanAlt));
 }

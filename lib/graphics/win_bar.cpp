@@ -50,7 +50,7 @@ void win_startbar_draw() {
   // The same 76 bytes of each row at either depth, as the restore puts them back.
   for (int r = 0; r < kBarH; r++)
     if (uint8_t* row = bar_row(r)) std::memcpy(vidrastate.barsave + r * kBarSaveW, row, kBarSaveW);
-  if (qobmouse.right && keystate[42] == 0xFF && qobmouse.y >= 0 && qobmouse.y < glsystem.height) {
+  if (qobmouse.right && keystate[kScanLShift] == 0xFF && qobmouse.y >= 0 && qobmouse.y < glsystem.height) {
     const int64_t v = int64_t(glsystem.height - (qobmouse.y + 1)) * (glsystem.width / 4);
     if (v <= 0xFFFF) vidrastate.crtcstart = int32_t(v);
   }

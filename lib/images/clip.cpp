@@ -24,11 +24,11 @@ static bool held(int scan) { return keystate[scan] == 0xFF; }
 // The task only asks: files are written by the foreground, never inside the interrupt.
 void clip_task() {
   if (clipstate.cooldown <= kClipCooldown) clipstate.cooldown++;
-  if (held(29) && held(88) && held(54) && clipstate.cooldown > kClipCooldown - 1) {
+  if (held(kScanCtrl) && held(kScanF12) && held(kScanRShift) && clipstate.cooldown > kClipCooldown - 1) {
     clipstate.cooldown = 0;
     clipstate.pending |= kClipWantBmp;
   }
-  if (held(29) && held(56) && held(88) && clipstate.cooldown > kClipCooldown - 1) {
+  if (held(kScanCtrl) && held(kScanAlt) && held(kScanF12) && clipstate.cooldown > kClipCooldown - 1) {
     clipstate.cooldown = 0;
     clipstate.pending |= kClipWantRaw;
   }
