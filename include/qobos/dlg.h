@@ -37,7 +37,7 @@ extern dlgline_rec dlgline;
 void dlg_reset();
 // A line typed with echo, backspace and Enter: the line buffer, or "leave" after
 // ESC (also at the end of the keys). Characters past the buffer's capacity are
-// not taken; under "(fas)" the input ends at once with what it holds.
+// not taken; under "(fas)" every pass appends a blank, and the full line ends it.
 const char* dlg_gets();
 const char* dlg_gets_preset(const char* preset);
 // The converter build's line input (its dlg_gets): no key names, refresh or cursor.

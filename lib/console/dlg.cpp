@@ -188,7 +188,6 @@ static const char* dlg_getline(const char* preset, const dlg_getopts& o) {
   const char* result = line;
   for (;;) {
     line[len] = 0;
-    if (sysflags.fas != 0) break;  // every poll would be a blank: end with what is there
     int k = static_cast<signed char>(con_pollkey());
     // Only the driver announces names; without it -2 is the key of byte 254.
     if (k == -2 && o.names && qobkeyb.state != 0) {
@@ -211,6 +210,11 @@ static const char* dlg_getline(const char* preset, const dlg_getopts& o) {
     } else if (len < cap && dlg_allowed(o.allowed, k)) {
       line[len++] = static_cast<char>(k);
       con_printf("%c", k);
+    }
+    // Under "(fas)" every poll is a blank and no Enter comes: the full line ends it.
+    if (sysflags.fas != 0) {
+      if (len >= cap) break;
+      continue;
     }
     pc_host_keywait();
   }

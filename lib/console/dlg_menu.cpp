@@ -73,6 +73,14 @@ int menu_count(const std::string& b) {
   return sscanf(b.c_str() + hash + 1, "%u", &n) == 1 ? int(n) : -1;
 }
 
+// The key the list polls beside the key states. Under "(fas)" the poll answers
+// a blank, so the keys themselves are read: their ESC still ends the list.
+int list_key() {
+  if (sysflags.fas == 0) return con_pollkey() & 0xFF;
+  if (qobkeyb.state != 0) return kb_getchar() & 0xFF;
+  return cio_kbhit() ? cio_getch() & 0xFF : -1;
+}
+
 void menu_normal() {
   cio_textcolor(7);
   cio_textbackground(0);
@@ -146,10 +154,6 @@ int dlg_listmenu(const char* const* list, int selected) {
       txt_pad(row, kListWidth);
       txt_vputs(row, 11, 3 + i, i == selected ? 0x71 : 0x17);
     }
-    if (sysflags.fas != 0) {
-      result = -1;
-      break;
-    }
     if (systemtimer.counter1 > 1) {
       if (keystate[kScanLShift] == 0xFF) {
         systemtimer.counter1 = 0;
@@ -168,7 +172,7 @@ int dlg_listmenu(const char* const* list, int selected) {
       }
     }
     // An ESC typed too briefly for the key states, or the end of the keys, leaves too.
-    if ((con_pollkey() & 0xFF) == 27) {
+    if (list_key() == 27) {
       result = -1;
       break;
     }

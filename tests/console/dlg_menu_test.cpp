@@ -127,12 +127,52 @@ TEST_F(ListTest, KeyStatesMoveAndChoose) {
   }
 }
 
-TEST_F(ListTest, DrawsIntoTextMemoryAndLeavesOnEscOrFas) {
+TEST_F(ListTest, LeavesOnEscAlsoUnderFas) {
   const char* list[] = {"alpha", "a very long entry that is longer than the fifty-nine columns of a row", "*"};
   pc_bios_pushkey(0x011B);
   EXPECT_EQ(dlg_listmenu(list, 1), -1);
+  // "(fas)" changes no key state: the list still chooses from them.
   sysflags.fas = 255;
+  hold({0x2A, 0x50, 0x1C});
+  EXPECT_EQ(dlg_listmenu(list, 0), 1);
+  std::fill(std::begin(keystate), std::end(keystate), uint8_t(0));
+  pc_bios_pushkey(0x011B);
   EXPECT_EQ(dlg_listmenu(list, 0), -1);
+}
+
+// The rows as the list draws them, read while it waits for its first key.
+TEST_F(ListTest, RowsAtColumnElevenInTheirColours) {
+  keyscript_start();
+  keyscript_bios("x");
+  static std::vector<std::string> rows;
+  static std::vector<int> attrs;
+  rows.clear();
+  attrs.clear();
+  ks.atkey = [] {
+    for (int r = 2; r < 5; r++) {
+      rows.push_back(pc_textrow(r));
+      attrs.push_back(pc_text_cell(10, r) >> 8);
+    }
+  };
+  const std::string longer(70, 'g');
+  const char* list[] = {"alpha", "beta", longer.c_str(), "*"};
+  EXPECT_EQ(dlg_listmenu(list, 1), -1);  // ESC once the keys end
+  ASSERT_EQ(rows.size(), 3u);
+  // Column 11 of rows 3 .. 5, each entry padded or cut to 59 cells inside the frame.
+  EXPECT_EQ(rows[0].substr(9), "\xB3" + std::string("alpha") + std::string(54, ' ') + "\xB3") << rows[0];
+  EXPECT_EQ(rows[1].substr(9), "\xB3" + std::string("beta") + std::string(55, ' ') + "\xB3");
+  EXPECT_EQ(rows[2].substr(9), "\xB3" + std::string(59, 'g') + "\xB3");
+  EXPECT_EQ(attrs, (std::vector<int>{0x17, 0x71, 0x17}));
+}
+
+// Keys count only once two ticks have passed since the list opened (or the
+// last key it took), so a key held down repeats every two ticks.
+TEST_F(ListTest, KeysWaitForTwoTicks) {
+  const char* list[] = {"alpha", "beta", "*"};
+  hold({0x1C});
+  systemtimer.counter2 = 0;
+  EXPECT_EQ(dlg_listmenu(list, 1), 1);
+  EXPECT_EQ(systemtimer.counter2, 2u) << "Enter was held from the start";
 }
 
 TEST(GlistTest, UpAndDownScrollTheVisibleRows) {

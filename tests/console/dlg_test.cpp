@@ -9,9 +9,11 @@
 #include "conlog.h"
 #include "keyscript.h"
 #include "platform.h"
+#include "progrun.h"
 #include "platform_test.h"
 #include "qobos/con.h"
 #include "qobos/dlg.h"
+#include "qobos/gl.h"
 #include "qobos/kb.h"
 #include "qobos/qobsys.h"
 #include "qobos/twin.h"
@@ -241,12 +243,32 @@ TEST_F(DlgTest, PromptTakesItsDestinationsSize) {
   EXPECT_STREQ(dlg_prompt(line, sizeof line, "Esc"), "leave");
 }
 
-TEST_F(DlgTest, FasEndsWithWhatTheLineHolds) {
+// Under "(fas)" every poll is a blank: each pass appends and echoes one until
+// the line is full, which ends the input (no Enter or ESC ever comes).
+TEST_F(DlgTest, FasFillsTheLineWithBlanks) {
   sysflags.fas = 255;
-  EXPECT_STREQ(dlg_gets(), "");
-  EXPECT_STREQ(dlg_gets_preset("keep"), "keep");
-  EXPECT_STREQ(dlg_gets_simple(), "");
+  const std::string full(kDlgLineSize - 1, ' ');
+  conlog_start();
+  EXPECT_EQ(std::string(dlg_gets()), full);
+  EXPECT_EQ(conlog_take(), full);
+  EXPECT_EQ(std::string(dlg_gets_preset("keep")), "keep" + full.substr(4));
+  EXPECT_EQ(std::string(dlg_gets_simple()), full);
+  char dest[5];
+  EXPECT_STREQ(dlg_prompt(dest, sizeof dest, "Name?"), "    ");
   EXPECT_EQ(ks.pos, 0u);
+}
+
+// The line input refreshes the screen on every pass, so what the frame holds
+// is shown while the user types, also when no key ends up on the line.
+TEST_F(DlgTest, EveryPassRefreshesTheScreen) {
+  ASSERT_TRUE(file_write(at("sysfontb.raw"), std::string(kFontSheetBytes, '\0')));
+  ASSERT_EQ(gl_init(8, 320, 200, 0, 0, 320, 200, 0, 15, 0), 0);
+  gl_setmode(19);
+  glsystem.fb[100 * 320 + 5] = 77;  // away from the text cursor's cell
+  gl_markdirty(100, 101);
+  keys("\x1b");
+  EXPECT_STREQ(dlg_gets(), "leave");
+  EXPECT_EQ(pc_mem_read(0xA0000 + 100 * 320, 8)[5], 77);
 }
 
 TEST_F(DlgTest, DriverKeysAndKeyNamesAreSwallowed) {
