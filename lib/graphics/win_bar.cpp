@@ -42,6 +42,16 @@ void bar_logo() {
   gl_markdirty(glsystem.height - kBarH, glsystem.height);
 }
 
+// Right button with the left Shift held scrolls the display start by the pointer's
+// row; the start is set again on every draw.
+void bar_scroll() {
+  if (qobmouse.right && keystate[kScanLShift] == 0xFF && qobmouse.y >= 0 && qobmouse.y < glsystem.height) {
+    const int64_t v = int64_t(glsystem.height - (qobmouse.y + 1)) * (glsystem.width / 4);
+    if (v <= 0xFFFF) vidrastate.crtcstart = int32_t(v);
+  }
+  gl_setcrtcstart(unsigned(vidrastate.crtcstart));
+}
+
 }  // namespace
 
 void win_startbar_draw() {
@@ -50,16 +60,14 @@ void win_startbar_draw() {
   // The same 76 bytes of each row at either depth, as the restore puts them back.
   for (int r = 0; r < kBarH; r++)
     if (uint8_t* row = bar_row(r)) std::memcpy(vidrastate.barsave + r * kBarSaveW, row, kBarSaveW);
-  if (qobmouse.right && keystate[kScanLShift] == 0xFF && qobmouse.y >= 0 && qobmouse.y < glsystem.height) {
-    const int64_t v = int64_t(glsystem.height - (qobmouse.y + 1)) * (glsystem.width / 4);
-    if (v <= 0xFFFF) vidrastate.crtcstart = int32_t(v);
-  }
-  gl_setcrtcstart(unsigned(vidrastate.crtcstart));
+  bar_scroll();
   bar_logo();
 }
 
 void win_startbar_paint() {
-  if (glsystem.fb) bar_logo();
+  if (!glsystem.fb) return;
+  bar_scroll();
+  bar_logo();
 }
 
 void win_startbar_restore() {

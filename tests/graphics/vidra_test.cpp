@@ -7,6 +7,7 @@
 
 #include "platform_test.h"
 #include "qobos/gl.h"
+#include "qobos/kb.h"
 #include "qobos/mptr.h"
 #include "qobos/ms.h"
 #include "qobos/tm.h"
@@ -103,6 +104,30 @@ TEST_F(VidraTest, StartBarStatesAndLogo) {
   qobmouse.x = 200;
   win_startbar_task();
   EXPECT_EQ(vidrastate.barstate, 0);
+}
+
+// Right button and left Shift scroll the display start, through either drawer;
+// a start that would pass 0xFFFF keeps the last one, and every draw sets it again.
+TEST_F(VidraTest, BothBarDrawersTakeTheScrollGesture) {
+  glvideo.cfgmode = 0x101;
+  qob_vidraon();
+  for (void (*drawer)() : {win_startbar_draw, win_startbar_paint}) {
+    SCOPED_TRACE(drawer == win_startbar_draw ? "draw" : "paint");
+    vidrastate.crtcstart = 0;
+    gl_setcrtcstart(0);
+    qobmouse.right = 0x10, qobmouse.y = 400;
+    keystate[42] = 0xFF;
+    drawer();
+    EXPECT_EQ(vidrastate.crtcstart, (480 - 401) * 160);
+    EXPECT_EQ(pc_crtc_get(0x0C) << 8 | pc_crtc_get(0x0D), (480 - 401) * 160);
+    qobmouse.y = 0;  // 479 rows of 160 passes 0xFFFF
+    drawer();
+    EXPECT_EQ(vidrastate.crtcstart, (480 - 401) * 160);
+    keystate[42] = 0;
+    gl_setcrtcstart(0);
+    drawer();
+    EXPECT_EQ(pc_crtc_get(0x0C) << 8 | pc_crtc_get(0x0D), (480 - 401) * 160);
+  }
 }
 
 TEST_F(VidraTest, BlinkPhaseFlipsAfter129Ticks) {
