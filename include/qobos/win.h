@@ -41,7 +41,8 @@ int win_redraw(int n);
 // Makes window n current without drawing; 0, or -1 outside 0..1023.
 int win_select(int n);
 // The window table as a 102404-byte file (array 24 written as zeros, kept on load).
-// 0 done; -1 the file cannot be opened, is short or cannot be written.
+// 0 done; -1 the file cannot be opened, is short or cannot be written; 1 (load)
+// a window's corners that win_select cannot take, the table left as it was.
 int win_savetable(const char* path);
 int win_loadtable(const char* path);
 // Window 56 "error occured" with the message, then a left click.

@@ -1,6 +1,7 @@
 // Windows, frames and 3D widgets: drawn once into the frame, kept in the window table.
 #include "qobos/win.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -164,6 +165,14 @@ int win_loadtable(const char* path) {
   auto get = [](const uint8_t* p) {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
   };
+  // win_select moves every corner inwards by the client margins: refuse corners
+  // that cannot move so without leaving the integer range.
+  for (int n = 0; n < kWinNumbers; n++) {
+    auto corner = [&](int k) { return int64_t(get(buf + 4 + (k * kWinNumbers + n) * 4)); };
+    if (corner(kX1) + 8 > INT32_MAX || corner(kY1) + 32 > INT32_MAX || corner(kX2) - 8 < INT32_MIN ||
+        corner(kY2) - 8 < INT32_MIN)
+      return 1;
+  }
   wintab.reserved = get(buf);
   for (int k = 0; k < kWinArrays - 1; k++)
     for (int n = 0; n < kWinNumbers; n++) wintab.a[k][n] = get(buf + 4 + (k * kWinNumbers + n) * 4);

@@ -179,6 +179,31 @@ TEST_F(WinTest, TableFileRoundTrip) {
   dosfile_put("hostile.dat", std::string(kWinTableBytes, '\xFF'));
   EXPECT_EQ(win_loadtable("hostile.dat"), 0);
   EXPECT_EQ(win_select(5), 0);  // any values: the console state takes them, nothing is written
+  // Corners at the edge of the integer range: the last that win_select can move
+  // inwards by its margins, and the first it cannot.
+  struct cornercase {
+    int array;
+    int32_t value;
+    int result;
+  };
+  const cornercase corners[] = {{0, INT32_MAX - 8, 0}, {0, INT32_MAX - 7, 1}, {1, INT32_MAX - 32, 0},
+                                {1, INT32_MAX - 31, 1}, {2, INT32_MIN + 8, 0}, {2, INT32_MIN + 7, 1},
+                                {3, INT32_MIN + 8, 0},  {3, INT32_MIN + 7, 1}};
+  for (const cornercase& c : corners) {
+    SCOPED_TRACE(testing::Message() << "array " << c.array << " = " << c.value);
+    wintab = saved;
+    std::string file = dosfile_get("wintab.dat");
+    const uint32_t v = uint32_t(c.value);
+    for (int i = 0; i < 4; i++) file[size_t(4 + (c.array * kWinNumbers + 5) * 4 + i)] = char(v >> (8 * i));
+    dosfile_put("edge.dat", file);
+    EXPECT_EQ(win_loadtable("edge.dat"), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(wintab.a[c.array][5], c.value);
+      EXPECT_EQ(win_select(5), 0);
+    } else {
+      EXPECT_EQ(memcmp(&wintab, &saved, sizeof wintab), 0);
+    }
+  }
 }
 
 }  // namespace
