@@ -139,7 +139,7 @@ void gl_setpal_red();
 void gl_setpal_bluewhite();
 void gl_setpal_greenwhite();
 void gl_setpal_redwhite();
-// 0 set; 1 refused (x not above 0).
+// 0 set; 1 refused (x is 0 or not a number).
 int gl_setpal_tint(float x);
 void gl_setpal_rgbslope(float fr, float fg, float fb);
 // 8 bpp only: the DAC (not the shadow) scaled by 48 / x.

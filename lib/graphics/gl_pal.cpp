@@ -83,7 +83,7 @@ static int32_t gl_trunc(float v) {
 }
 
 int gl_setpal_tint(float x) {
-  if (!(x > 0)) return 1;
+  if (x == 0 || std::isnan(x)) return 1;  // no step to take
   float s = 0, step = 1 / x;
   for (unsigned i = 0; i < kPalEntries; i++) {
     int32_t v = gl_trunc(s);

@@ -43,6 +43,8 @@ TEST_F(GlPal, PresetsByEntry) {
       {"redwhite", gl_setpal_redwhite, {{2, 1, 0, 0}, {200, 63, 36, 36}}},
       {"tint 1", [] { gl_setpal_tint(1.0f); }, {{0, 0, 0, 0}, {100, 25, 6, 6}, {255, 63, 15, 15}}},
       {"tint 0.5", [] { gl_setpal_tint(0.5f); }, {{100, 50, 12, 12}, {200, 100, 25, 25}}},
+      // A negative step: the sums fall below 0 and their shifts keep the sign.
+      {"tint -1", [] { gl_setpal_tint(-1.0f); }, {{0, 0, 0, 0}, {1, 255, 255, 255}, {100, 231, 249, 249}}},
       {"slope", [] { gl_setpal_rgbslope(4.0f, 2.0f, -4.0f); }, {{0, 0, 0, 0}, {10, 10, 5, 246}, {255, 255, 127, 1}}},
       {"preset 1", [] { gl_setpal_preset(1); }, {{255, 63, 0, 0}}},
       {"preset 2", [] { gl_setpal_preset(2); }, {{255, 0, 63, 0}}},
@@ -64,7 +66,7 @@ TEST_F(GlPal, PresetsByEntry) {
 
 TEST_F(GlPal, TintRefusesStepsItCannotTake) {
   gl_setpal_grey();
-  for (float x : {0.0f, -1.0f, NAN}) {
+  for (float x : {0.0f, -0.0f, NAN}) {
     EXPECT_EQ(gl_setpal_tint(x), 1) << x;
     expect_shadow({255, 63, 63, 63}, "refused tint");
   }
