@@ -116,14 +116,14 @@ TEST_F(VidraTest, BothBarDrawersTakeTheScrollGesture) {
     vidrastate.crtcstart = 0;
     gl_setcrtcstart(0);
     qobmouse.right = 0x10, qobmouse.y = 400;
-    keystate[42] = 0xFF;
+    keystate[kScanLShift] = 0xFF;
     drawer();
     EXPECT_EQ(vidrastate.crtcstart, (480 - 401) * 160);
     EXPECT_EQ(pc_crtc_get(0x0C) << 8 | pc_crtc_get(0x0D), (480 - 401) * 160);
     qobmouse.y = 0;  // 479 rows of 160 passes 0xFFFF
     drawer();
     EXPECT_EQ(vidrastate.crtcstart, (480 - 401) * 160);
-    keystate[42] = 0;
+    keystate[kScanLShift] = 0;
     gl_setcrtcstart(0);
     drawer();
     EXPECT_EQ(pc_crtc_get(0x0C) << 8 | pc_crtc_get(0x0D), (480 - 401) * 160);
