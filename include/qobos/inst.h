@@ -1,4 +1,6 @@
-// Single-instance presence area in colour text memory: probe and heartbeat.
+// Single-instance presence area: probe and heartbeat. The area stands where DOS
+// kept it (at the addresses below, in colour text memory); here it lies beside
+// text memory and is reached through the platform's presence calls only.
 #pragma once
 #include <cstdint>
 

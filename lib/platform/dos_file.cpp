@@ -1,12 +1,15 @@
 // DOS file services: the one path mapping, files, folders, attributes, find first/next, free space, test
 // faults.
 #include <dirent.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
+#include <linux/fs.h>
 
 #include <algorithm>
 #include <array>
@@ -46,7 +49,19 @@ struct dosrec {
 };
 static dosrec dosst;
 
+// The temporary files still open: absolute host paths, so a change of folder
+// does not lose them. Read by the exit and signal paths, which only unlink.
+constexpr int kDosMaxTemps = 64;
+struct dos_temptab {
+  char path[kDosMaxTemps][kDosHostMax] = {};
+  volatile sig_atomic_t used[kDosMaxTemps] = {};
+  bool atexit = false;
+};
+static dos_temptab dostemps;
+
+
 static void dosfindcache_clear();
+static void dos_temp_forget(const char* host);
 
 // The last changes this process made to files and folders, each by the last
 // part of the DOS path it named, so that a reader can tell whether a file it
@@ -99,6 +114,7 @@ static char dosdrivefolders[kDosDriveFolders][kDosHostMax];
 
 void dos_reset() {
   dosst = {};
+  for (int i = 0; i < kDosMaxTemps; i++) dostemps.used[i] = 0;
   for (char* f : dosdrivefolders) f[0] = 0;
   dosfindcache_clear();
 }
@@ -254,15 +270,20 @@ static dos_failent* dos_failfor(const char* host) {
   return nullptr;
 }
 
+// The folder that holds host.
+static void dos_folderof(const char* host, char* dir, size_t size) {
+  snprintf(dir, size, "%s", host);
+  char* slash = strrchr(dir, '/');
+  if (!slash) snprintf(dir, size, ".");
+  else if (slash == dir) dir[1] = 0;
+  else *slash = 0;
+}
+
 // A folder without write permission takes no new names and gives none up,
 // whoever we run as, as a read-only file is never written.
 static bool dos_folder_locked(const char* host) {
   char dir[kDosHostMax];
-  snprintf(dir, sizeof dir, "%s", host);
-  char* slash = strrchr(dir, '/');
-  if (!slash) snprintf(dir, sizeof dir, ".");
-  else if (slash == dir) dir[1] = 0;
-  else *slash = 0;
+  dos_folderof(host, dir, sizeof dir);
   struct stat st;
   return stat(dir, &st) == 0 && S_ISDIR(st.st_mode) && !(st.st_mode & 0222);
 }
@@ -312,7 +333,17 @@ static int dos_cclose(void* c) {
 static FILE* dos_counting(FILE* f, const char* m);
 static const char* dos_basename(const char* host);
 
-FILE* dos_fopen(const char* path, const char* mode) {
+// The open flags of a stdio mode ("rb", "wb", "ab", "r+b", "wbx" ...).
+static int dos_openflags(const char* m) {
+  bool plus = strchr(m, '+') != nullptr;
+  int fl = plus ? O_RDWR : (m[0] == 'r' ? O_RDONLY : O_WRONLY);
+  if (m[0] == 'w') fl |= O_CREAT | O_TRUNC;
+  if (m[0] == 'a') fl |= O_CREAT | O_APPEND;
+  if (strchr(m, 'x')) fl |= O_EXCL;
+  return fl | O_CLOEXEC;
+}
+
+static FILE* dos_open(const char* path, const char* mode, bool nofollow) {
   pc_service();
   if (!mode) return nullptr;
   if (dosst.failopens > 0) {
@@ -337,9 +368,13 @@ FILE* dos_fopen(const char* path, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
+  struct stat st;
+  if (nofollow && lstat(host, &st) == 0 && S_ISLNK(st.st_mode)) {
+    errno = ELOOP;
+    return nullptr;
+  }
   // A folder is no file, and a read-only file is not written, whoever we run
   // as: DOS refuses both.
-  struct stat st;
   if (stat(host, &st) == 0 && (S_ISDIR(st.st_mode) || (writes && S_ISREG(st.st_mode) && !(st.st_mode & 0222)))) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return nullptr;
@@ -354,9 +389,10 @@ FILE* dos_fopen(const char* path, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
+  int fl = dos_openflags(m) | (nofollow ? O_NOFOLLOW : 0);
   FILE* f = nullptr;
   if (!writes) {
-    int fd = open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(host, fl | O_NONBLOCK);
     if (fd < 0) return nullptr;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0 || !(f = fdopen(fd, m))) {
       close(fd);
@@ -365,8 +401,25 @@ FILE* dos_fopen(const char* path, const char* mode) {
     }
     return f;
   }
-  f = fopen(host, m);
+  int fd = open(host, fl, 0666);
+  if (fd < 0) return nullptr;
+  f = fdopen(fd, m);
+  if (!f) {
+    close(fd);
+    return nullptr;
+  }
   return dos_counting(f, m);
+}
+
+FILE* dos_fopen(const char* path, const char* mode) { return dos_open(path, mode, false); }
+
+FILE* dos_fopen_own(const char* path, const char* mode) { return dos_open(path, mode, true); }
+
+int dos_islink(const char* path) {
+  pc_service();
+  char host[kDosHostMax];
+  struct stat st;
+  return dos_mappath(path, host, sizeof host) == 0 && lstat(host, &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
 }
 
 // Wraps a write stream so that it counts against the free-space limit (f itself when there is none).
@@ -404,6 +457,7 @@ int dos_remove(const char* path) {
   struct stat st;
   if (stat(host, &st) != 0 || S_ISDIR(st.st_mode) || !(st.st_mode & 0222) || dos_folder_locked(host)) return -1;
   if (remove(host) != 0) return -1;
+  dos_temp_forget(host);
   if (dos_attrent* a = dos_attrfor(host)) *a = {};
   return 0;
 }
@@ -513,6 +567,59 @@ int dos_samefile(const char* a, const char* b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
 }
 
+// ---------------------------------------------------------------- the replace routine
+
+static void dos_temps_atexit() { dos_tmpfiles_remove(); }
+
+static bool dos_temp_add(const char* host) {
+  char abs[kDosHostMax];
+  if (host[0] == '/') {
+    snprintf(abs, sizeof abs, "%s", host);
+  } else {
+    char cwd[kDosHostMax];
+    if (!getcwd(cwd, sizeof cwd) || snprintf(abs, sizeof abs, "%s/%s", cwd, host) >= static_cast<int>(sizeof abs))
+      return false;
+  }
+  for (int i = 0; i < kDosMaxTemps; i++)
+    if (!dostemps.used[i]) {
+      memcpy(dostemps.path[i], abs, strlen(abs) + 1);
+      dostemps.used[i] = 1;
+      // Also the roads out that never reach the library's shutdown (a program
+      // without it, exit from a converter) leave nothing behind.
+      if (!dostemps.atexit) dostemps.atexit = std::atexit(dos_temps_atexit) == 0;
+      return true;
+    }
+  return false;
+}
+
+// Forgets the temporary file at host (a DOS path mapped just now), if it is one.
+static void dos_temp_forget(const char* host) {
+  char real[kDosHostMax];
+  const char* want = host;
+  if (host[0] != '/') {
+    char cwd[kDosHostMax];
+    if (!getcwd(cwd, sizeof cwd) || snprintf(real, sizeof real, "%s/%s", cwd, host) >= static_cast<int>(sizeof real))
+      return;
+    want = real;
+  }
+  for (int i = 0; i < kDosMaxTemps; i++)
+    if (dostemps.used[i] && strcmp(dostemps.path[i], want) == 0) dostemps.used[i] = 0;
+}
+
+void dos_tmpfiles_remove() {
+  for (int i = 0; i < kDosMaxTemps; i++)
+    if (dostemps.used[i]) {
+      unlink(dostemps.path[i]);
+      dostemps.used[i] = 0;
+    }
+}
+
+int pc_tmpfiles_open() {
+  int n = 0;
+  for (int i = 0; i < kDosMaxTemps; i++) n += dostemps.used[i] ? 1 : 0;
+  return n;
+}
+
 FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize) {
   pc_service();
   if (!path || !tmp || tmpsize == 0) return nullptr;
@@ -533,10 +640,16 @@ FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize) {
   int n = snprintf(tmpl, sizeof tmpl, "%.*s.%s.XXXXXX", static_cast<int>(base - host), host, base);
   if (n < 0 || static_cast<size_t>(n) >= sizeof tmpl) return nullptr;
   const char* made = tmpl + (base - host);
+  if (strlen(made) > static_cast<size_t>(kDosMaxName)) return nullptr;
   if (cut + strlen(made) + 1 > tmpsize || cut + strlen(made) > static_cast<size_t>(kDosMaxPath)) return nullptr;
   if (dos_folder_locked(tmpl)) return nullptr;
   int fd = mkstemp(tmpl);
   if (fd < 0) return nullptr;
+  if (!dos_temp_add(tmpl)) {
+    close(fd);
+    unlink(tmpl);
+    return nullptr;
+  }
   // The new file gets the mode of the one it replaces, else that of any new file.
   struct stat st;
   mode_t mask = umask(0);
@@ -546,14 +659,38 @@ FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize) {
   FILE* f = fdopen(fd, "wb");
   if (!f) {
     close(fd);
+    dos_temp_forget(tmpl);
     unlink(tmpl);
     return nullptr;
   }
   memcpy(tmp, path, cut);
   memcpy(tmp + cut, made, strlen(made) + 1);
   f = dos_counting(f, "wb");
-  if (!f) unlink(tmpl);
+  if (!f) {
+    dos_temp_forget(tmpl);
+    unlink(tmpl);
+  }
   return f;
+}
+
+// The data of a complete file on the disk before its name is: false when the
+// disk reports a failure.
+static bool dos_syncfile(const char* host) {
+  int fd = open(host, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0 || errno == EINVAL;  // a file system that cannot sync has nothing to wait for
+  close(fd);
+  return ok;
+}
+
+// The new name on the disk: the folder that holds it.
+static void dos_syncfolder(const char* host) {
+  char dir[kDosHostMax];
+  dos_folderof(host, dir, sizeof dir);
+  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 int dos_replace(const char* from, const char* to) {
@@ -567,7 +704,30 @@ int dos_replace(const char* from, const char* to) {
   // a folder or a device is left alone, as DOS would not write it.
   if (lstat(b, &st) == 0 && !S_ISLNK(st.st_mode) && (!S_ISREG(st.st_mode) || !(st.st_mode & 0222))) return -1;
   if (dos_folder_locked(a) || dos_folder_locked(b)) return -1;
-  return rename(a, b) == 0 ? 0 : -1;
+  if (!dos_syncfile(a) || rename(a, b) != 0) return -1;
+  dos_temp_forget(a);
+  dos_syncfolder(b);
+  return 0;
+}
+
+int dos_place(const char* from, const char* to) {
+  pc_service();
+  char a[kDosHostMax], b[kDosHostMax];
+  if (dos_mappath(from, a, sizeof a) != 0 || dos_mappath(to, b, sizeof b) != 0) return -1;
+  struct stat st;
+  if (lstat(b, &st) == 0) return 1;
+  if (dos_folder_locked(a) || dos_folder_locked(b) || !dos_syncfile(a)) return -1;
+  // A rename that never replaces; where the file system has none, a second
+  // name that cannot be made over an existing one, and the first one dropped.
+  int r = static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE));
+  if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    r = link(a, b);
+    if (r == 0) unlink(a);
+  }
+  if (r != 0) return errno == EEXIST ? 1 : -1;
+  dos_temp_forget(a);
+  dos_syncfolder(b);
+  return 0;
 }
 
 int dos_freebytes(const char* folder, uint64_t* bytes) {

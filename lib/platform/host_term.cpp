@@ -821,6 +821,7 @@ static void ht_signal(int sig) {
   // Only async-signal-safe calls here: put the terminal back, then die as asked.
   if (ht.out_tty && ht.ttyfd >= 0) dup2(ht.ttyfd, STDOUT_FILENO);
   ht_quickrestore();
+  dos_tmpfiles_remove();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -830,6 +831,7 @@ static void ht_signal(int sig) {
 static void ht_endsignal(int sig) {
   if (ht_endsig != 0) {
     ht_quickrestore();
+    dos_tmpfiles_remove();
     _exit(128 + sig);
   }
   ht_endsig = sig;

@@ -121,10 +121,7 @@ void dos_changed(const char* path);  // path (nullptr: any file, a folder, the c
 void pc_mem_video_clear();  // all of video memory to 0 (clearing only what was written)
 void pc_mem_reset();
 
-// Presence areas (pc_presence.cpp): the shared bytes that hold [linear,
-// linear + n) from its start (*len of them), or nullptr when linear is in no
-// area or the file cannot be had.
-uint8_t* pc_presence_span(uint32_t linear, uint32_t n, uint32_t* len);
+// Presence areas (pc_presence.cpp): unmapped and forgotten.
 void pc_presence_reset();
 // $QOBOS_ROOT, else $HOME/.qobos, else ./.qobos (dos_file.cpp). false: does not fit.
 bool dos_root(char* out, size_t outsize);

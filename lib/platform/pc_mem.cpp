@@ -60,11 +60,7 @@ static uint8_t* pc_mem_span(uint32_t linear, uint32_t n, uint32_t* len) {
     if (at + *len > kPcVideoMemSize) return nullptr;  // bank past the end of video memory
     return pcvram + at;
   }
-  if (uint8_t* shared = pc_presence_span(linear, n, len)) return shared;
   uint32_t end = linear < kPcVideoWindow ? kPcVideoWindow : kPcMemSize;
-  // A copy that runs into a presence area stops before it.
-  if (linear < kPcPresenceConv && end > kPcPresenceConv) end = kPcPresenceConv;
-  else if (linear < kPcPresenceStd && end > kPcPresenceStd) end = kPcPresenceStd;
   uint32_t room = end - linear;
   *len = n < room ? n : room;
   return pcram + linear;

@@ -21,16 +21,23 @@ constexpr uint32_t kPcTextMemSize = 0x8000;
 constexpr uint32_t kPcVideoMemSize = 8u << 20;  // 128 banks of 64 KB: 1600 x 1200 at 4 bytes a pixel fits
 constexpr uint32_t kPcModelAddr = 0xFFFFE;
 
-// The presence areas of the single-instance check (standard build: 64 bytes
-// past an 80 x 50 page; converter build: 32 bytes past an 80 x 25 page) are
-// one small file under the root (presence.mem), mapped into every program on
-// the machine, so every program sees the same bytes there; the rest of memory
-// is each program's own. Only the copy calls (dpmi_copyto/from, peek, poke)
-// reach them; a mode set clears only the program's own text pages.
-constexpr uint32_t kPcPresenceStd = 0xB9F40;
+// The presence areas of the single-instance check (standard build: 64 bytes,
+// converter build: 32 bytes) lie beside text memory, not in it, so they cost no
+// screen cell in any mode. They are one small file under the root
+// (presence.mem), given its blocks and mapped into every program on the
+// machine, so every program sees the same bytes; when the file or its blocks
+// cannot be had, the areas are the program's own. Only the presence calls
+// reach them, always from the area's start.
+constexpr int kPcPresenceAreaStd = 0;
+constexpr int kPcPresenceAreaConv = 1;
 constexpr uint32_t kPcPresenceStdSize = 64;
-constexpr uint32_t kPcPresenceConv = 0xB8FA0;
 constexpr uint32_t kPcPresenceConvSize = 32;
+// The first n bytes of an area. 0 done; -1 no such area, n past its end, or a null buffer.
+int pc_presence_get(int area, void* dst, uint32_t n);
+int pc_presence_put(int area, const void* src, uint32_t n);
+// 1 the areas are shared through the file; -1 the program's own (no file could
+// be opened); -2 the program's own (the disk has no blocks for the file).
+int pc_presence_shared();
 // Marks this program, for the rest of its life (or until pc_reset), as one
 // that keeps a heartbeat in the areas. 0 marked; -1 no mark could be made.
 int pc_presence_mark();
@@ -232,14 +239,31 @@ int dos_exists(const char* path);
 int dos_filekind(const char* path);
 // 1 when both paths name one existing file, else 0.
 int dos_samefile(const char* a, const char* b);
-// Creates a new file under a name of its own in the folder of path, for a
-// whole file that later replaces path (dos_replace): open "wb", counted like
-// dos_fopen's writes; its DOS path goes to tmp. nullptr when none can be made.
+// The one replace routine of every whole file. dos_tmpfile creates a new file
+// under a name of its own (the name with '.' before it and 7 characters after
+// it, kDosTmpExtra in all) in the folder of path: open "wb", counted like
+// dos_fopen's writes; its DOS path goes to tmp. It is registered until it is
+// put in place or removed (dos_remove), and dos_tmpfiles_remove (the shutdown,
+// the exit, the end signals) removes every one still registered. nullptr when
+// none can be made.
+constexpr int kDosTmpExtra = 8;
+constexpr int kDosMaxName = 255;  // one name in a folder
 FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize);
-// Renames from to to, replacing what is there (the one rename that does; a
-// link is replaced itself, never followed). 0 done; -1 failed, or to is a
+// Puts the complete file from (closed by now) in the place of to: its data is
+// synced to the disk, it is renamed over to, and the folder is synced. A link
+// at to is replaced itself, never followed. 0 done; -1 failed, or to is a
 // folder, a device or a read-only file.
 int dos_replace(const char* from, const char* to);
+// The same for an output that must never replace a file: the rename refuses a
+// name that exists (also a link, dangling or not). 0 done; 1 to exists; -1 failed.
+int dos_place(const char* from, const char* to);
+// Removes every registered temporary file; only unlink, so safe in a signal handler.
+void dos_tmpfiles_remove();
+// dos_fopen for the library's own files (message file, number file, swap files,
+// captures): a link at path is never followed (nullptr, errno ELOOP).
+FILE* dos_fopen_own(const char* path, const char* mode);
+// 1 when path names a symbolic link (followed or not), else 0.
+int dos_islink(const char* path);
 // Bytes free in a folder, within the tests' free-space limit. 0 done; 1 not a folder.
 int dos_freebytes(const char* folder, uint64_t* bytes);
 // The running program's own file, its real host path. 0 done; -1 not known or too long.

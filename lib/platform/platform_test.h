@@ -85,6 +85,9 @@ void pc_bioslog_clear();
 // Copies of memory and video memory, unchecked against the clock (no service).
 std::vector<uint8_t> pc_mem_read(uint32_t linear, uint32_t n);
 void pc_mem_write(uint32_t linear, const std::vector<uint8_t>& bytes);
+// The first n bytes of a presence area (empty when n is past its end), and a write there.
+std::vector<uint8_t> pc_presence_read(int area, uint32_t n);
+void pc_presence_write(int area, const std::vector<uint8_t>& bytes);
 const uint8_t* pc_vram();  // kPcVideoMemSize bytes
 uint8_t* pc_vram_mut();
 // The part [lo, hi) of video memory that may hold non-zero bytes, which a mode
@@ -123,6 +126,9 @@ void pc_set_freemem(uint32_t physical, uint32_t largest);
 // through dos_fopen streams fail once that many bytes were written. -1: no limit.
 void pc_set_freespace(long long bytes);
 long long pc_freespace_left();
+
+// Temporary files of the replace routine still registered.
+int pc_tmpfiles_open();
 
 // ---------------------------------------------------------------- fault injection
 // The next n dos_fopen calls fail.

@@ -9,26 +9,25 @@
 #include "qobos/qobapp.h"
 #include "qobos/tm.h"
 
-static uint32_t inst_addr() { return qob_converter() ? kInstAreaConverter : kInstArea; }
+static int inst_area() { return qob_converter() ? kPcPresenceAreaConv : kPcPresenceAreaStd; }
 static uint32_t inst_size() { return qob_converter() ? kInstAreaSizeConverter : kInstAreaSize; }
 
-// The area is always moved as a whole block through the host's copy calls.
+// The area is always moved as a whole block through the presence calls.
 static void inst_setbyte(int index, uint8_t v) {
   uint8_t area[kInstAreaSize] = {};
-  dpmi_copyfrom(area, inst_addr(), inst_size());
+  pc_presence_get(inst_area(), area, inst_size());
   area[index] = v;
-  dpmi_copyto(inst_addr(), area, inst_size());
+  pc_presence_put(inst_area(), area, inst_size());
 }
 
 static uint8_t inst_getbyte(int index) {
   uint8_t area[kInstAreaSize] = {};
-  dpmi_copyfrom(area, inst_addr(), inst_size());
+  pc_presence_get(inst_area(), area, inst_size());
   return area[index];
 }
 
-static_assert(kInstArea == kPcPresenceStd && kInstAreaSize == static_cast<int>(kPcPresenceStdSize));
-static_assert(kInstAreaConverter == kPcPresenceConv &&
-              kInstAreaSizeConverter == static_cast<int>(kPcPresenceConvSize));
+static_assert(kInstAreaSize == static_cast<int>(kPcPresenceStdSize));
+static_assert(kInstAreaSizeConverter == static_cast<int>(kPcPresenceConvSize));
 
 // A pass lasts its reads (or loop turns) and at least two ticks of the clock,
 // so that a heartbeat of any program has had a tick to answer in.
@@ -66,16 +65,16 @@ int inst_probe2() { return qob_converter() ? inst_probe_byte(0) : inst_probe_byt
 // Runs in the timer interrupt: a scratch block of its own, nothing from the heap.
 void inst_heartbeat() {
   static uint8_t area[kInstAreaSize];
-  if (dpmi_copyfrom(area, inst_addr(), inst_size()) != 0) return;
+  if (pc_presence_get(inst_area(), area, inst_size()) != 0) return;
   if (area[0] != 0) return;
   area[0] = 255;
-  dpmi_copyto(inst_addr(), area, inst_size());
+  pc_presence_put(inst_area(), area, inst_size());
 }
 
 void inst_clear() {
   if (qob_converter()) return;
   uint8_t zero[kInstAreaSize] = {};
-  dpmi_copyto(kInstArea, zero, kInstAreaSize);
+  pc_presence_put(kPcPresenceAreaStd, zero, kInstAreaSize);
 }
 
 void inst_start() {

@@ -155,6 +155,9 @@ static void qobapp_bringup(char** argv) {
   qobapp_startvalues(argv);
   qobapp_defaultcfg();
   qobapp_readcfg();
+  if (pc_presence_shared() == -2)
+    msb_write("The disk has no room for the presence area: this run keeps one of its own, which no other "
+              "program sees.\n");
   if (glvideo.mode != 3) gl_setmode(7);
   cio_clrscr();
   conflags.echo = 0;
@@ -233,6 +236,8 @@ void qobapp_shutdown() {
   glsystem.guiactive = 0;
   appcfg = {};
   msb_errflush();
+  // A whole file not yet in place is dropped; the files it was to replace stay.
+  dos_tmpfiles_remove();
   fflush(stdout);
   dpmi_vif_enable();
   if (!qob_converter()) qobapp_textmode3();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -348,6 +349,69 @@ TEST_F(PcDos, TemporaryFileReplacesItsTarget) {
   EXPECT_TRUE(ferror(f));
   fclose(f);
   pc_set_freespace(-1);
+}
+
+// Outputs that must never replace a file are put in place by a rename that
+// refuses an existing name; every temporary file is registered until it is in
+// place or removed, and the shutdown's sweep removes the rest wherever the
+// program stands by then.
+TEST_F(PcDos, PlacedOutputsNeverReplaceAndTemporaryFilesAreSwept) {
+  char tmp[300], tmp2[300];
+  FILE* f = dos_tmpfile("new.bmp", tmp, sizeof tmp);
+  ASSERT_NE(f, nullptr);
+  fputs("first", f);
+  fclose(f);
+  EXPECT_EQ(pc_tmpfiles_open(), 1);
+  EXPECT_EQ(dos_place(tmp, "new.bmp"), 0);
+  EXPECT_EQ(pc_tmpfiles_open(), 0);
+  ASSERT_EQ(symlink(at("nowhere").c_str(), at("dang.bmp").c_str()), 0);
+  for (const char* target : {"new.bmp", "dang.bmp"}) {
+    f = dos_tmpfile(target, tmp, sizeof tmp);
+    ASSERT_NE(f, nullptr);
+    fputs("second", f);
+    fclose(f);
+    EXPECT_EQ(dos_place(tmp, target), 1) << target;
+    EXPECT_EQ(dos_remove(tmp), 0);
+  }
+  std::string s;
+  ASSERT_TRUE(file_read(at("new.bmp"), s));
+  EXPECT_EQ(s, "first");
+  EXPECT_FALSE(file_read(at("nowhere"), s));
+  EXPECT_EQ(pc_tmpfiles_open(), 0);
+
+  ASSERT_EQ(dos_mkdir("sub"), 0);
+  ASSERT_NE(f = dos_tmpfile("a.anm", tmp, sizeof tmp), nullptr);
+  fclose(f);
+  ASSERT_NE(f = dos_tmpfile("sub/b.anm", tmp2, sizeof tmp2), nullptr);
+  fclose(f);
+  EXPECT_EQ(pc_tmpfiles_open(), 2);
+  std::string first = at(tmp), second = at(tmp2);
+  ASSERT_EQ(dos_chdir("sub"), 0);
+  dos_tmpfiles_remove();
+  ASSERT_EQ(dos_chdir(".."), 0);
+  EXPECT_EQ(pc_tmpfiles_open(), 0);
+  EXPECT_NE(access(first.c_str(), F_OK), 0) << first;
+  EXPECT_NE(access(second.c_str(), F_OK), 0) << second;
+}
+
+// The library's own files are never opened through a link.
+TEST_F(PcDos, OwnFilesAreNotOpenedThroughALink) {
+  ASSERT_TRUE(file_write(at("users"), "user's file\n"));
+  ASSERT_EQ(dos_mkdir("c:/x"), 0);
+  ASSERT_EQ(symlink(at("users").c_str(), at("c/qobos.msb").c_str()), 0);
+  EXPECT_EQ(dos_islink("C:\\QOBOS.MSB"), 1);
+  for (const char* mode : {"ab", "wb", "rb"}) {
+    errno = 0;
+    EXPECT_EQ(dos_fopen_own("c:/qobos.msb", mode), nullptr) << mode;
+    EXPECT_EQ(errno, ELOOP) << mode;
+  }
+  std::string s;
+  ASSERT_TRUE(file_read(at("users"), s));
+  EXPECT_EQ(s, "user's file\n");
+  FILE* f = dos_fopen_own("c:/x/plain", "ab");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(dos_islink("c:/x/plain"), 0);
 }
 
 TEST_F(PcDos, FreeBytesOfAFolder) {

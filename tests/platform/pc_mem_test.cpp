@@ -32,7 +32,7 @@ TEST_F(PcMem, TextMemoryRoundTripAndCells) {
   ASSERT_EQ(dpmi_copyto(kPcTextMem + 160, cells, 4), 0);
   EXPECT_EQ(pc_text_cell(0, 1), 'H' | 0x1F << 8);
   EXPECT_EQ(pc_textrow(1), "Hi");
-  // The presence area lies past an 80 x 50 page, inside text memory.
+  // Text memory past an 80 x 50 page is plain memory, as every other page.
   const uint8_t inst[64] = {255};
   ASSERT_EQ(dpmi_copyto(0xB9F40, inst, 64), 0);
   uint8_t back[64] = {};

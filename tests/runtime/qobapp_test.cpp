@@ -394,20 +394,20 @@ TEST_F(QobappTest, ShutdownClosesTheLogtoFile) {
 TEST_F(QobappTest, PresenceProbeFindsNobodyAndLeavesByteZero) {
   for (qobbuild b : {kBuildStandard, kBuildConverter}) {
     qobsys.build = b;
-    uint32_t area = b == kBuildStandard ? kInstArea : kInstAreaConverter;
-    pc_mem_write(area, {0x41, 0x07});
+    int area = b == kBuildStandard ? kPcPresenceAreaStd : kPcPresenceAreaConv;
+    pc_presence_write(area, {0x41, 0x07});
     EXPECT_EQ(inst_probe(), 1);
-    EXPECT_EQ(pc_mem_read(area, 2), (std::vector<uint8_t>{0, 0x07}));
+    EXPECT_EQ(pc_presence_read(area, 2), (std::vector<uint8_t>{0, 0x07}));
   }
 }
 
 TEST_F(QobappTest, HeartbeatAnswersOnlyAClearedByte) {
-  pc_mem_write(kInstArea, {0, 9});
+  pc_presence_write(kPcPresenceAreaStd, {0, 9});
   inst_heartbeat();
-  EXPECT_EQ(pc_mem_read(kInstArea, 2), (std::vector<uint8_t>{255, 9}));
-  pc_mem_write(kInstArea, {7});
+  EXPECT_EQ(pc_presence_read(kPcPresenceAreaStd, 2), (std::vector<uint8_t>{255, 9}));
+  pc_presence_write(kPcPresenceAreaStd, {7});
   inst_heartbeat();
-  EXPECT_EQ(pc_mem_read(kInstArea, 1), (std::vector<uint8_t>{7}));
+  EXPECT_EQ(pc_presence_read(kPcPresenceAreaStd, 1), (std::vector<uint8_t>{7}));
 }
 
 TEST_F(QobappTest, MemoryFiguresComeFromThePlatform) {
@@ -480,18 +480,18 @@ TEST_F(QobappTest, TerminateEndsWithAFailureStatus) {
 }
 
 TEST_F(QobappTest, InstStartRegistersTheHeartbeat) {
-  pc_mem_write(kInstArea, {5, 6});
+  pc_presence_write(kPcPresenceAreaStd, {5, 6});
   inst_start();
-  EXPECT_EQ(pc_mem_read(kInstArea, 2), (std::vector<uint8_t>{0, 0}));
+  EXPECT_EQ(pc_presence_read(kPcPresenceAreaStd, 2), (std::vector<uint8_t>{0, 0}));
   ASSERT_EQ(tasktab.count, 1);
   EXPECT_EQ(tasktab.fn[0], inst_heartbeat);
   EXPECT_EQ(tasktab.kind[0], 1);
 
   qobos_reset_all();
   qobsys.build = kBuildConverter;
-  pc_mem_write(kInstAreaConverter, {5});
+  pc_presence_write(kPcPresenceAreaConv, {5});
   inst_start();
-  EXPECT_NE(pc_mem_read(kInstAreaConverter, 1)[0], 0);  // not cleared
+  EXPECT_NE(pc_presence_read(kPcPresenceAreaConv, 1)[0], 0);  // not cleared
   ASSERT_EQ(tasktab.count, 1);
   EXPECT_EQ(tasktab.fn[0], inst_heartbeat);
 }
