@@ -33,6 +33,9 @@ int con_print(const char* text);
 int con_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void con_putch(int c);  // con_print of the one character c
 void con_putc(int c);   // con_putch under its other name
+// The end of a prompt's wait: con_print of its erase line; the plain-text copy
+// on standard output gets a line end in its place.
+void con_promptdone(const char* erase);
 // Writes the text on the text screen only, '\n' as a new line; result: the text's length.
 int con_textprint(const char* text);
 void con_norefresh();     // con_print stops refreshing the screen by itself

@@ -52,7 +52,7 @@ int con_waitkey() {
 int con_presskey() {
   con_print("\rPress any key to continue ...\r");
   int k = qobkeyb.state != 0 ? con_getkey() : con_biosread();
-  con_print("                             \r");
+  con_promptdone("                             \r");
   return sbyte(k);
 }
 

@@ -26,6 +26,7 @@ struct conecho_rec {
   bool any = false;
   int row = 0, col = 0;   // absolute 1-based cell after the last copied text
   char last = 0;          // its last byte
+  bool mute = false;      // a prompt's erase line, which the copy leaves out
 };
 static conecho_rec conecho;
 
@@ -53,6 +54,10 @@ static void con_screenpos(int* row, int* col) {
 // elsewhere than where the last text ended starts a line of its own.
 static void con_echo(const char* text, size_t n, int row, int col) {
   if (n == 0) return;
+  if (conecho.mute) {
+    con_screenpos(&conecho.row, &conecho.col);
+    return;
+  }
   if (conecho.any && conecho.last != '\n' && conecho.last != '\r' &&
       (row != conecho.row || col != conecho.col)) {
     std::fputc('\n', stdout);
@@ -292,12 +297,25 @@ int con_print(const char* text) {
   // Without a terminal the person reads standard output, whatever the screen shows;
   // window titles are part of the frame, not text a program printed.
   if (!conflags.decor) {
-    if (pc_host_headless()) std::fputs(text, stdout);
+    if (pc_host_headless() && !conecho.mute) std::fputs(text, stdout);
     pc_screen_text(text);
   }
   con_gfxprint(text);
   conflags.guard = 0;
   return 0;
+}
+
+// A wait at a prompt is over: the plain-text copy ends the prompt's line, so
+// that what follows starts a line of its own, and the erase line that blanks
+// the prompt on the screen stays out of it.
+void con_promptdone(const char* erase) {
+  if (pc_host_headless() && sysflags.logto == 0) {
+    std::fputc('\n', stdout);
+    conecho.last = '\n';
+  }
+  conecho.mute = true;
+  con_print(erase);
+  conecho.mute = false;
 }
 
 void con_putch(int c) {
