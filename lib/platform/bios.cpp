@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "host_term.h"
 #include "pc_internal.h"
 #include "platform_test.h"
 
@@ -140,6 +141,7 @@ void pc_display_start(int* x, int* y) {
 static int bios_setmode(int mode, bool keep) {
   pc_videomode v;
   if (!pc_vga_modeinfo(mode, &v)) return -1;
+  if (!keep) host_term_modeset();
   biosst.video = v;
   biosst.page = 0;
   biosst.curcol.fill(0);

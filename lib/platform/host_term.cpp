@@ -32,7 +32,8 @@ constexpr uint64_t kHoldMaxNs = 1000000000;
 constexpr uint64_t kEndWaitNs = 3000000000;
 constexpr int kMaxPressed = 16;     // keys held at once (kitty protocol)
 constexpr int kGfxLines = 128;      // lines of text kept for a graphics mode
-constexpr int kGfxLineSize = 256;
+constexpr int kGfxLineSize = 512;
+constexpr int kKeptCells = 132 * 60;  // the largest text screen
 constexpr int kMouseCellX = 8;      // pixels a cell, across
 constexpr int kMouseRowText = 8;    // and down: text modes
 constexpr int kMouseRowGfx = 16;    // and graphics modes
@@ -107,6 +108,11 @@ struct hostterm_rec {
   int gfxesc = 0;            // bytes of a colour escape still to skip
   bool gfxcr = false;        // the last byte ended a line
   bool gfxdirty = false;
+  // The text screen as it was when a mode set cleared it, and which of it and
+  // the graphics lines the screen showed last: what stays at the end.
+  uint16_t kept[kKeptCells] = {};
+  int keptrows = 0, keptcols = 0;
+  int lastshown = 0;         // 0 nothing, 1 the kept text screen, 2 the graphics lines
 };
 static hostterm_rec ht;
 // Set by the stop/continue and resize signals: the next pump draws the whole screen.
@@ -141,6 +147,8 @@ static void ht_quickrestore() {
   (void)w;
 }
 
+static void ht_capture_show();
+
 // ---------------------------------------------------------------- screen
 
 // DOS colour numbers to ANSI colour numbers.
@@ -162,11 +170,14 @@ static void out_add(htout_rec* o, const char* s, size_t n) {
 
 static void out_str(htout_rec* o, const char* s) { out_add(o, s, std::strlen(s)); }
 
-// The sequences that leave the terminal as it was, for the exit and the signals.
+// The sequences that leave the terminal as it was, for the fatal signals: the
+// cursor goes below the last terminal row that shows something (rows), and
+// what lies below it (a note) is erased.
 static void ht_prepare_off(int rows) {
-  std::snprintf(ht.off, sizeof ht.off, "%s%s\x1b[0m\x1b[?25h\x1b[%d;1H\r\n",
-                ht.kitty ? "\x1b[<u" : "", ht.mouseon ? "\x1b[?1006l\x1b[?1003l\x1b[?1000l" : "",
-                rows > 0 ? rows : 1);
+  char below[24] = "\x1b[H";
+  if (rows > 0) std::snprintf(below, sizeof below, "\x1b[%d;1H\r\n", rows);
+  std::snprintf(ht.off, sizeof ht.off, "%s%s\x1b[0m\x1b[?25h%s\x1b[J", ht.kitty ? "\x1b[<u" : "",
+                ht.mouseon ? "\x1b[?1006l\x1b[?1003l\x1b[?1000l" : "", below);
 }
 
 // A line in reverse video that says what the terminal cannot show.
@@ -177,7 +188,8 @@ static void ht_note(htout_rec* o, int row, int termcols, const char* text) {
   size_t n = std::strlen(text);
   if (n > static_cast<size_t>(termcols)) n = static_cast<size_t>(termcols);
   out_add(o, text, n);
-  out_str(o, "\x1b[0m\x1b[K");
+  // A full row leaves the cursor on its last cell, which an erase would take.
+  out_str(o, n < static_cast<size_t>(termcols) ? "\x1b[0m\x1b[K" : "\x1b[0m");
 }
 
 // Keeps the cursor inside the part shown: the part moves only when it must.
@@ -188,8 +200,38 @@ static int ht_follow(int at, int first, int shown, int total) {
   return first < 0 ? 0 : first;
 }
 
+// One row of cells with their colours.
+static void ht_cells(htout_rec* o, const uint16_t* cells, int n) {
+  char seq[32];
+  int lastattr = -1;
+  for (int c = 0; c < n; c++) {
+    int ch = cells[c] & 0xFF, attr = (cells[c] >> 8) & 0xFF;
+    if (attr != lastattr) {
+      int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+      std::snprintf(seq, sizeof seq, "\x1b[0;%d;%d%sm", (fg & 8 ? 90 : 30) + kAnsi[fg & 7],
+                    40 + kAnsi[bg], attr & 0x80 ? ";5" : "");
+      out_str(o, seq);
+      lastattr = attr;
+    }
+    out_str(o, kHtCp850[ch]);
+  }
+}
+
+static bool ht_blankcell(uint16_t cell) { return (cell & 0xFF) == ' ' || (cell & 0xFF) == 0; }
+
+// Cells of a row up to its last one that is not blank.
+static int ht_rowlength(const uint16_t* cells, int n) {
+  while (n > 0 && ht_blankcell(cells[n - 1])) n--;
+  return n;
+}
+
+static void ht_screenrow(uint16_t* cells, int row, int cols) {
+  for (int c = 0; c < cols; c++) cells[c] = pc_text_cell(c, row);
+}
+
 // Text modes: the cells with their colours; a smaller terminal shows the part
-// that holds the cursor above a note. Returns the terminal rows used.
+// that holds the cursor above a note. Returns the terminal rows up to the last
+// one that shows something.
 static int ht_draw_text(htout_rec* o, int termrows, int termcols) {
   pc_textview v = pc_text_view();
   int rows = v.rows > 0 && v.rows <= 60 ? v.rows : 25;
@@ -201,25 +243,16 @@ static int ht_draw_text(htout_rec* o, int termrows, int termcols) {
   ht.viewtop = small ? ht_follow(v.currow, ht.viewtop, showrows, rows) : 0;
   ht.viewleft = small ? ht_follow(v.curcol, ht.viewleft, showcols, cols) : 0;
   char seq[48];
+  uint16_t cells[132];
+  int last = 0;
   for (int r = 0; r < showrows; r++) {
     std::snprintf(seq, sizeof seq, "\x1b[%d;1H", r + 1);
     out_str(o, seq);
-    int lastattr = -1;
-    for (int c = 0; c < showcols; c++) {
-      uint16_t cell = pc_text_cell(ht.viewleft + c, ht.viewtop + r);
-      int ch = cell & 0xFF, attr = (cell >> 8) & 0xFF;
-      if (attr != lastattr) {
-        int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-        std::snprintf(seq, sizeof seq, "\x1b[0;%d;%d%sm", (fg & 8 ? 90 : 30) + kAnsi[fg & 7],
-                      40 + kAnsi[bg], attr & 0x80 ? ";5" : "");
-        out_str(o, seq);
-        lastattr = attr;
-      }
-      out_str(o, kHtCp850[ch]);
-    }
+    for (int c = 0; c < showcols; c++) cells[c] = pc_text_cell(ht.viewleft + c, ht.viewtop + r);
+    ht_cells(o, cells, showcols);
+    if (ht_rowlength(cells, showcols) > 0) last = r + 1;
   }
   out_str(o, "\x1b[0m");
-  int used = showrows;
   if (small && showrows < termrows) {
     char note[160];
     std::snprintf(note, sizeof note,
@@ -227,7 +260,6 @@ static int ht_draw_text(htout_rec* o, int termrows, int termcols) {
                   termcols, termrows, cols, rows, ht.viewtop + 1, ht.viewtop + showrows,
                   ht.viewleft + 1, ht.viewleft + showcols);
     ht_note(o, showrows + 1, termcols, note);
-    used++;
   }
   int crow = v.currow - ht.viewtop, ccol = v.curcol - ht.viewleft;
   if (crow >= 0 && crow < showrows && ccol >= 0 && ccol < showcols) {
@@ -235,36 +267,73 @@ static int ht_draw_text(htout_rec* o, int termrows, int termcols) {
     out_str(o, seq);
     if (v.cursortype != 0) out_str(o, "\x1b[?25h");
   }
-  return used;
+  return last;
+}
+
+// Terminal rows a graphics line takes, wrapped at the width.
+static int ht_gfxrows(const char* line, int termcols) {
+  int n = static_cast<int>(std::strlen(line));
+  return n == 0 ? 1 : (n + termcols - 1) / termcols;
+}
+
+// Line i of the lines last ones, the last of them lastback lines before the one being written.
+static const char* ht_gfxline(int i, int lines, int lastback) {
+  return ht.gfx[((ht.gfxnext - lastback - lines + 1 + i) % kGfxLines + kGfxLines) % kGfxLines];
+}
+
+// The graphics lines that fill avail terminal rows: from the first line on,
+// until they fill the rows; then the last ones. Gives the first line and how
+// many of its rows are left out (the top of a line that does not fit).
+static void ht_gfxfit(int lines, int lastback, int avail, int termcols, int* first, int* skip) {
+  *first = lines - 1;
+  *skip = 0;
+  int used = 0;
+  for (int i = lines - 1; i >= 0; i--) {
+    int need = ht_gfxrows(ht_gfxline(i, lines, lastback), termcols);
+    *first = i;
+    if (used + need >= avail) {
+      *skip = used + need - avail;
+      return;
+    }
+    used += need;
+  }
+}
+
+// Lines first..lines-1 from terminal row top (1-based) on, the first without
+// its skip rows; every row ends erased. Returns the rows written.
+static int ht_gfxlines(htout_rec* o, int lines, int lastback, int first, int skip, int top,
+                       int termcols) {
+  char seq[32];
+  int row = top;
+  for (int i = first; i < lines; i++) {
+    const char* line = ht_gfxline(i, lines, lastback);
+    int n = static_cast<int>(std::strlen(line));
+    for (int start = (i == first ? skip : 0) * termcols; start < n || (start == 0 && n == 0);
+         start += termcols) {
+      std::snprintf(seq, sizeof seq, "\x1b[%d;1H", row++);
+      out_str(o, seq);
+      for (int c = start; c < start + termcols && c < n; c++)
+        out_str(o, kHtCp850[static_cast<unsigned char>(line[c])]);
+      if (n - start < termcols) out_str(o, "\x1b[K");
+      if (n == 0) break;
+    }
+  }
+  return row - top;
 }
 
 // Graphics modes: the pixels are not shown here; the text printed in the mode
-// is, under a note of the mode. Returns the terminal rows used.
-static int ht_draw_gfx(htout_rec* o, int termrows, int termcols, bool note) {
-  int top = note ? 1 : 0;
-  if (note) {
-    pc_videomode vm = pc_video_current();
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "Graphics mode %Xh, %d x %d, %d bits a pixel: its text is shown here, not its picture.",
-                  vm.mode, vm.cols, vm.rows, vm.bpp);
-    ht_note(o, 1, termcols, text);
-  }
-  // From the first line on, until they fill the terminal; then the last ones,
-  // the line being written at the bottom.
-  int lines = termrows - top;
-  if (lines > ht.gfxlines + 1) lines = ht.gfxlines + 1;
-  char seq[32];
-  for (int i = 0; i < lines; i++) {
-    int at = ((ht.gfxnext - lines + 1 + i) % kGfxLines + kGfxLines) % kGfxLines;
-    std::snprintf(seq, sizeof seq, "\x1b[%d;1H", i + 1 + top);
-    out_str(o, seq);
-    const char* line = ht.gfx[at];
-    for (int c = 0; c < termcols && line[c] != 0; c++)
-      out_str(o, kHtCp850[static_cast<unsigned char>(line[c])]);
-    out_str(o, "\x1b[K");
-  }
-  return lines + top;
+// is, under a note of the mode, wrapped at the terminal's width. Returns the
+// terminal rows used.
+static int ht_draw_gfx(htout_rec* o, int termrows, int termcols) {
+  pc_videomode vm = pc_video_current();
+  char text[160];
+  int n = std::snprintf(text, sizeof text, "Graphics mode %Xh, %d x %d, %d bits a pixel: its text, not its picture.",
+                        vm.mode, vm.cols, vm.rows, vm.bpp);
+  int top = 0;
+  for (int at = 0; at < n && top < termrows - 1; at += termcols) ht_note(o, ++top, termcols, text + at);
+  int lines = ht.gfxlines + 1, first = 0, skip = 0;
+  ht_gfxfit(lines, 0, termrows - top, termcols, &first, &skip);
+  return top + ht_gfxlines(o, lines, 0, first, skip, top + 1, termcols);
 }
 
 // 1 when the text screen shows nothing but blanks.
@@ -272,22 +341,26 @@ static bool ht_text_blank() {
   pc_textview v = pc_text_view();
   for (int r = 0; r < v.rows; r++)
     for (int c = 0; c < v.cols; c++)
-      if ((pc_text_cell(c, r) & 0xFF) != ' ' && (pc_text_cell(c, r) & 0xFF) != 0) return false;
+      if (!ht_blankcell(pc_text_cell(c, r))) return false;
   return true;
 }
 
-// lastgfx: at the exit, after a graphics mode whose text the mode set back to
-// text cleared away: its lines stay on the terminal, without the note.
-static void ht_draw(bool lastgfx = false) {
-  static htout_rec o;
-  o.len = 0;
-  int termrows = 25, termcols = 80;
+static void ht_termsize(int* termrows, int* termcols) {
+  *termrows = 25;
+  *termcols = 80;
   struct winsize ws;
   if (ioctl(ht.ttyfd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    termrows = ws.ws_row;
-    termcols = ws.ws_col;
+    *termrows = ws.ws_row;
+    *termcols = ws.ws_col;
   }
-  int text = pc_video_current().text && !lastgfx ? 1 : 0;
+}
+
+static void ht_draw() {
+  static htout_rec o;
+  o.len = 0;
+  int termrows, termcols;
+  ht_termsize(&termrows, &termcols);
+  int text = pc_video_current().text ? 1 : 0;
   // A new size or kind of view starts from a clear terminal, so that no old
   // cells stay outside the part drawn.
   if (ht.clearnext || termrows != ht.termrows || termcols != ht.termcols || text != ht.drawntext) {
@@ -298,13 +371,78 @@ static void ht_draw(bool lastgfx = false) {
   ht.termcols = termcols;
   ht.drawntext = text;
   out_str(&o, "\x1b[?25l");
-  int used = text ? ht_draw_text(&o, termrows, termcols) : ht_draw_gfx(&o, termrows, termcols, !lastgfx);
+  int used = text ? ht_draw_text(&o, termrows, termcols) : ht_draw_gfx(&o, termrows, termcols);
   ht_write(o.buf, o.len);
   ht.usedrows = used;
   ht_prepare_off(used);
   ht.drawn = true;
   ht.gfxdirty = false;
   ht.lastdraw_ns = ht_now();
+}
+
+// A mode set is about to clear the text screen: what it shows is kept, so
+// that it can stay on the terminal at the end.
+void host_term_modeset() {
+  if (!ht.out_tty || !ht.started || ht.restored) return;
+  ht_capture_show();
+  pc_textview v = pc_text_view();
+  if (!pc_video_current().text || ht_text_blank() || v.rows * v.cols > kKeptCells) return;
+  ht.keptrows = v.rows;
+  ht.keptcols = v.cols;
+  for (int r = 0; r < v.rows; r++) ht_screenrow(ht.kept + r * v.cols, r, v.cols);
+  ht.lastshown = 1;
+}
+
+// Rows of cells as lines: each row up to its last
+// cell that is not blank (all of it where it fits the terminal, for its
+// colours), wrapped by the terminal where it is wider.
+static void ht_endrows(htout_rec* o, const uint16_t* cells, int rows, int cols, int termcols) {
+  int last = rows;
+  while (last > 0 && ht_rowlength(cells + (last - 1) * cols, cols) == 0) last--;
+  for (int r = 0; r < last; r++) {
+    const uint16_t* row = cells + r * cols;
+    int n = cols <= termcols ? cols : ht_rowlength(row, cols);
+    ht_cells(o, row, n);
+    out_str(o, "\x1b[0m");
+    if (n % termcols != 0 || n == 0) out_str(o, "\x1b[K");
+    out_str(o, "\r\n");
+  }
+}
+
+// What the screen last showed stays on the terminal, as a DOS screen stayed
+// after a program: its rows up to the last one that is not blank, from the
+// terminal's top (rows that do not fit go into its history), the cursor on
+// the line below and everything under it (the small-terminal note) erased.
+// The text screen when it shows something, else what a mode set cleared away
+// or the lines of a graphics mode, whichever came last.
+static void ht_draw_end() {
+  static htout_rec o;
+  static uint16_t cells[kKeptCells];
+  o.len = 0;
+  int termrows, termcols;
+  ht_termsize(&termrows, &termcols);
+  out_str(&o, "\x1b[0m\x1b[?25l\x1b[H");
+  pc_textview v = pc_text_view();
+  bool text = pc_video_current().text;
+  if (text && !ht_text_blank() && v.rows * v.cols <= kKeptCells) {
+    for (int r = 0; r < v.rows; r++) ht_screenrow(cells + r * v.cols, r, v.cols);
+    ht_endrows(&o, cells, v.rows, v.cols, termcols);
+  } else if (text && ht.lastshown == 1) {
+    ht_endrows(&o, ht.kept, ht.keptrows, ht.keptcols, termcols);
+  } else if (!text || ht.lastshown == 2) {
+    // The line being written counts only once something is on it.
+    int back = ht.gfx[ht.gfxnext][0] == 0 ? 1 : 0;
+    int lines = ht.gfxlines + 1 - back, first = 0, skip = 0;
+    ht_gfxfit(lines, back, termrows - 1, termcols, &first, &skip);
+    if (lines > 0) {
+      int rows = ht_gfxlines(&o, lines, back, first, skip, 1, termcols);
+      char seq[32];
+      std::snprintf(seq, sizeof seq, "\x1b[%d;1H\r\n", rows);
+      out_str(&o, seq);
+    }
+  }
+  out_str(&o, "\x1b[0m\x1b[J");
+  ht_write(o.buf, o.len);
 }
 
 static void ht_redraw(bool now) {
@@ -362,10 +500,14 @@ static void ht_gfx_add(const char* text, size_t n, bool stdoutput) {
     }
   }
   ht.gfxdirty = true;
+  ht.lastshown = 2;
 }
 
+// Standard output flushed before the text goes first, as on the one DOS screen.
 void pc_screen_text(const char* text) {
-  if (ht.out_tty && text != nullptr) ht_gfx_add(text, std::strlen(text), false);
+  if (!ht.out_tty || text == nullptr) return;
+  ht_capture_show();
+  ht_gfx_add(text, std::strlen(text), false);
 }
 
 // ---------------------------------------------------------------- captured standard output
@@ -784,14 +926,15 @@ static void ht_unraw() {
   ht.raw = false;
 }
 
-// Kitty keys and the mouse off, the last screen left standing, the cursor below it.
-static void ht_leave() {
+// Kitty keys and the mouse off; below: the last screen left standing, the cursor below it.
+static void ht_leave(bool below) {
   if (!ht.out_tty) return;
-  if (ht.drawn) {
+  if (ht.drawn && below) {
     ht_writes(ht.off);
   } else {
     if (ht.kitty) ht_writes("\x1b[<u");
     if (ht.mouseon) ht_writes("\x1b[?1006l\x1b[?1003l\x1b[?1000l");
+    ht_writes("\x1b[0m\x1b[?25h");
   }
 }
 
@@ -809,9 +952,8 @@ void host_term_restore() {
   std::fflush(stdout);
   if (ht.out_tty) {
     ht_capture_stop();
-    bool lastgfx = (ht.gfxlines > 0 || ht.gfx[ht.gfxnext][0] != 0) && pc_video_current().text && ht_text_blank();
-    if ((pc_text_dirty_take() | (ht.gfxdirty ? 1 : 0)) != 0 || lastgfx) ht_draw(lastgfx);
-    ht_leave();
+    ht_draw_end();
+    ht_leave(false);
   }
   ht_unraw();
   host_window_stop();
@@ -872,7 +1014,7 @@ static void ht_suspend(int resumed) {
     ht_capture_show();
     ht_hold_end();
     if (ht.capture) dup2(ht.ttyfd, STDOUT_FILENO);
-    ht_leave();
+    ht_leave(true);
     ht_unraw();
   } else {
     if (ht.capture) dup2(ht.pipewr, STDOUT_FILENO);
@@ -910,7 +1052,7 @@ void host_term_start() {
   if (ht.out_tty) ht_capture_start();
   if (ht.in_tty && tcgetattr(STDIN_FILENO, &ht.saved) != 0) ht.in_tty = false;
   ht_rawmode();
-  ht_prepare_off(1);
+  ht_prepare_off(0);
   std::atexit(ht_atexit);
   struct sigaction sa = {};
   sigemptyset(&sa.sa_mask);

@@ -16,6 +16,9 @@ int host_term_echo();
 // One pass of a key wait: like pc_idle, but once standard input has ended the
 // wait is answered with ESC.
 void host_term_keywait();
+// A mode set is about to clear the text screen (bios.cpp): what it shows is
+// kept for the end of the program.
+void host_term_modeset();
 // Puts the terminal back as it was (also run at exit and on fatal signals).
 void host_term_restore();
 // The emergency exit, as Ctrl+C takes it (the window's close button).

@@ -1,7 +1,10 @@
 // termdemo: draws two frames and a prompt, waits for keys and reports each one; other
-// first arguments show standard output, held keys, the mouse or a graphics mode.
+// first arguments show standard output, held keys, the mouse, a graphics mode or
+// what stays on the terminal at the end.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform.h"
 #include "qobos.h"
@@ -79,6 +82,37 @@ static int demo_gfx() {
   return 0;
 }
 
+// A report in a frame, a key wait, then the text mode set again (which
+// clears the screen) and one way out: return, exit, the abnormal end of a
+// program, or a crash while the report shows.
+static int demo_keep(const char* how) {
+  twin_frame(4, 2, 60, 7, 0, "", 1);
+  con_window(5, 3, 58, 5);
+  con_print("the report of the run\n");
+  con_print("its last line");
+  con_window(0, 0, 79, 24);
+  con_gotoxy(0, 10);
+  if (std::strcmp(how, "abort") == 0) {
+    con_getkey();
+    std::abort();
+  }
+  con_presskey();
+  if (std::strcmp(how, "terminate") == 0) qobapp_terminate();
+  gl_setmode(3);
+  if (std::strcmp(how, "exit") == 0) std::exit(3);
+  return 0;
+}
+
+// Lines longer than the terminal printed in a graphics mode, then a key wait.
+static int demo_long() {
+  gl_setmode(0x13);
+  std::printf("a printed line %s its end\n", std::string(100, '=').c_str());
+  std::fflush(stdout);
+  con_print("a second line\n");
+  con_getkey();
+  return 0;
+}
+
 // After a key, computes for ever without calling the platform: only a signal ends it.
 static int demo_busy() {
   con_print("busy after a key\n");
@@ -94,6 +128,8 @@ int qob_appmain(int argc, char** argv) {
   if (std::strcmp(argv[1], "mouse") == 0) return demo_mouse();
   if (std::strcmp(argv[1], "gfx") == 0) return demo_gfx();
   if (std::strcmp(argv[1], "busy") == 0) return demo_busy();
+  if (std::strcmp(argv[1], "keep") == 0) return demo_keep(argc > 3 ? argv[3] : "");
+  if (std::strcmp(argv[1], "long") == 0) return demo_long();
   int most = 8;
   if (argc > 3 && std::sscanf(argv[3], "%d", &most) != 1) most = 8;
   twin_frame(4, 1, 76, 4, 0, "", 1);

@@ -45,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         TermdemoCase{"shifted", "\"!=\r", "key 34\nkey 33\nkey 61\nkey 13\n"},
         TermdemoCase{"capital", "Q\x1b", "key 113\nkey 27\n"},
         TermdemoCase{"backspace", "\x7f\n", "key 8\nkey 13\n"},
-        // A DOS line end answers one wait; the next one gets ESC.
-        TermdemoCase{"crlf", "\r\nz", "key 13\n\rPress any key to continue ...\r"
-                                          "                             \rlast 122\n"}),
+        // A DOS line end answers one wait; the next one gets ESC. The prompt's
+        // line ends when its wait does, so the next text has a line of its own.
+        TermdemoCase{"crlf", "\r\nz", "key 13\n\rPress any key to continue ...\r\nlast 122\n"}),
     [](const ::testing::TestParamInfo<TermdemoCase>& i) { return std::string(i.param.name); });
 
 // At a terminal (a pseudo-terminal here): the screen is drawn with its frames,
@@ -364,6 +364,131 @@ TEST_F(TermdemoPty, ConverterMessagesStayAfterTheGraphicsMode) {
   EXPECT_EQ(vt.count("Source file name......pic.raw"), 1) << p.seen;
   EXPECT_EQ(vt.count("Convert successfully completed."), 1);
   EXPECT_TRUE(restored());
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal's rows from..to joined, each at its full width (a wrapped line
+// reads on), and the last row that shows something (-1: none).
+std::string vt_join(const vtscreen& vt, int from, int to) {
+  std::string s;
+  for (int r = from; r <= to && r < vt.rows; r++)
+    for (const auto& cell : vt.cells[static_cast<size_t>(r)]) s += cell;
+  return s;
+}
+
+int vt_lastfilled(const vtscreen& vt) {
+  for (int r = vt.rows - 1; r >= 0; r--)
+    if (!vt.row(r).empty()) return r;
+  return -1;
+}
+
+// What the screen last showed stays on the terminal when the program leaves
+// its text screen, however it ends: its rows up to the last one that is not
+// blank, with the cursor (the shell's next line) just below them.
+struct KeepCase {
+  const char* name;
+  int keys;    // keys typed once the report shows
+  int status;
+};
+
+std::ostream& operator<<(std::ostream& o, const KeepCase& c) { return o << c.name; }
+
+class TermdemoKeep : public TermdemoPty, public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(TermdemoKeep, TheLastScreenStays) {
+  start({"keep", "b", GetParam().name});
+  ASSERT_TRUE(until("its last line"));
+  for (int i = 0; i < GetParam().keys; i++) {
+    usleep(150000);
+    pty_send(p, "x");
+  }
+  EXPECT_EQ(finish(), GetParam().status);
+  vtscreen vt(25, 80);
+  vt.feed(p.seen);
+  EXPECT_EQ(vt.count("the report of the run"), 1) << p.seen;
+  EXPECT_EQ(vt.count("its last line"), 1);
+  EXPECT_EQ(vt.count("Press any key"), 0) << "the prompt was blanked before the end";
+  int last = vt_lastfilled(vt);
+  EXPECT_NE(vt.row(last).find("\xE2\x94\x98"), std::string::npos) << "the frame's bottom is the last row";
+  EXPECT_EQ(vt.r, last + 1);
+  EXPECT_EQ(vt.c, 0);
+  EXPECT_TRUE(restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, TermdemoKeep,
+                         ::testing::Values(KeepCase{"return", 1, 0}, KeepCase{"exit", 1, 3},
+                                           KeepCase{"abort", 1, 128 + SIGABRT}),
+                         [](const ::testing::TestParamInfo<KeepCase>& i) { return std::string(i.param.name); });
+
+// The abnormal end clears its own screen after its key: its words stay.
+TEST_F(TermdemoPty, TheTerminatedScreenStays) {
+  start({"keep", "b", "terminate"});
+  ASSERT_TRUE(until("its last line"));
+  pty_send(p, "x");
+  ASSERT_TRUE(until("Current program terminated"));
+  usleep(150000);
+  pty_send(p, "x");
+  EXPECT_EQ(finish(), 1);
+  vtscreen vt(25, 80);
+  vt.feed(p.seen);
+  EXPECT_EQ(vt.count("QOBOS: Current program terminated"), 1) << p.seen;
+  EXPECT_EQ(vt.r, vt_lastfilled(vt) + 1);
+}
+
+// Text printed in a graphics mode wraps at the terminal's width, while the
+// program runs and after it ends; so does the note of the mode.
+TEST_F(TermdemoPty, GraphicsTextWrapsAtTheWidth) {
+  start({"long", "b"}, 25, 60);
+  ASSERT_TRUE(until("a second line"));
+  usleep(100000);
+  pty_until(p, "\x01", 200);
+  vtscreen vt(25, 60);
+  vt.feed(p.seen);
+  const std::string line = "a printed line " + std::string(100, '=') + " its end";
+  EXPECT_NE(vt_join(vt, 0, 1).find("its text, not its picture."), std::string::npos) << vt_join(vt, 0, 1);
+  EXPECT_NE(vt_join(vt, 2, 4).find(line), std::string::npos) << vt_join(vt, 2, 4);
+  EXPECT_EQ(vt.row(5), "a second line");
+  pty_send(p, "x");
+  EXPECT_EQ(finish(), 0);
+  vtscreen end(25, 60);
+  end.feed(p.seen);
+  int last = vt_lastfilled(end);
+  EXPECT_EQ(end.row(last), "a second line");
+  EXPECT_NE(vt_join(end, last - 3, last - 1).find(line), std::string::npos) << vt_join(end, 0, last);
+  EXPECT_EQ(end.count("Graphics mode"), 0) << "the note goes with the mode";
+  EXPECT_EQ(end.r, last + 1);
+}
+
+// A converter's usage line is longer than 80 columns: its end and the hint
+// after it reach the terminal.
+TEST_F(TermdemoPty, ConverterUsageWraps) {
+  ASSERT_TRUE(pty_spawn(p, MCCONV_BIN, {}, dir, 25, 80));
+  EXPECT_EQ(finish(), 1);
+  vtscreen vt(25, 80);
+  vt.feed(p.seen);
+  std::string all = vt_join(vt, 0, 24);
+  EXPECT_NE(all.find(std::string("Usage: ") + MCCONV_BIN +
+                     " [image.raw] [save step=1,2,4 or 8]Hint: Do not include file types in the "
+                     "commandline option(s)."),
+            std::string::npos)
+      << all;
+  EXPECT_EQ(vt.r, vt_lastfilled(vt) + 1);
+}
+
+// The note of a small terminal goes at the end, also after Ctrl+C.
+TEST_F(TermdemoPty, SmallTerminalNoteGoesAtTheEnd) {
+  start({"a", "b", "20"}, 20, 60);
+  ASSERT_TRUE(until("smaller than"));
+  pty_send(p, "\x03");
+  EXPECT_EQ(finish(), 130);
+  vtscreen vt(20, 60);
+  vt.feed(p.seen);
+  EXPECT_EQ(vt.count("smaller than"), 0) << p.seen;
+  EXPECT_EQ(vt.count("Emergency exit proceed."), 1);
+  EXPECT_EQ(vt.r, vt_lastfilled(vt) + 1);
 }
 
 }  // namespace
