@@ -105,11 +105,15 @@ int anim_run(const char* path, bool flat) {
   glsystem.width = kAnimW;
   glsystem.height = kAnimH;
   glsystem.bpp = 8;
+  // A frame counts the whole blocks of the screen, but its drawing also visits
+  // the cut ones at the right and the bottom; the block number runs on from there.
   const size_t blocks = size_t(kAnimW / a.w) * size_t(kAnimH / a.h);
+  const size_t visited = size_t((kAnimW + a.w - 1) / a.w) * size_t((kAnimH + a.h - 1) / a.h);
   for (;;) {
     animstate.plays++;
-    for (size_t shown = 0; shown + blocks <= a.size;) {
-      anim_frame(a.data, a.size, a.w, a.h, shown, frame.data(), flat);
+    size_t n = 0;
+    for (size_t shown = 0; shown + blocks <= a.size; n += visited) {
+      anim_frame(a.data, a.size, a.w, a.h, n, frame.data(), flat);
       gl_waitretrace();
       gl_putscreen(frame.data(), uint32_t(frame.size()));
       animstate.frames++;

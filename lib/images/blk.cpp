@@ -18,7 +18,9 @@ long blk_code(const uint8_t* b, size_t n, int threshold, std::vector<uint8_t>* o
     }
     long total = 0;
     bool rough = false;
+    // Only neighbours that differ are steps: a flat run is smooth at any threshold.
     for (size_t k = i; k < i + kBlkSize - 1; k++) {
+      if (b[k] == b[k + 1]) continue;
       int step = std::abs(int(b[k]) - int(b[k + 1]));
       total += step;
       if (step > threshold) rough = true;

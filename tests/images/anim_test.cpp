@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dosfiles.h"
+#include "keyscript.h"
 #include "platform_test.h"
 #include "qobos/anim.h"
 #include "qobos/gl.h"
@@ -35,6 +36,32 @@ TEST_F(AnimTest, EqualBlocksFillTheScreenAndTwoFramesPlay) {
   keys({kA});
   EXPECT_EQ(anim_play("a.anm"), 0);
   EXPECT_EQ(animstate.frames, 2);
+}
+
+// With 7-pixel blocks a frame holds 45 x 25 whole blocks but its drawing visits
+// 46 a row; the next frame starts at the block after the last one visited.
+TEST_F(AnimTest, BlockNumbersRunOnAcrossFrames) {
+  std::string data = std::string(46 * 25, '\x10') + std::string(2 * 45 * 25 - 46 * 25, '\xC0');
+  dosfile_put("a.anm", file(7, 8, {data}));
+  // The screen as the poll after the second frame sees it (the key script hands
+  // 'a' to the start wait and 'b', 'c' to the polls after frames 1 and 2): that
+  // frame, in mode 0x13 with the grey palette.
+  static int shown, mode;
+  static uint8_t dac[3];
+  shown = mode = -1;
+  keyscript_start();
+  keyscript_bios("abc");
+  ks.atkey = [] {
+    if (ks.pos != 2) return;
+    shown = pc_vram()[0];
+    mode = pc_bioslog_ax(0x10, 0x0013).empty() ? 0 : 0x13;
+    pc_dac_get(0xC0, dac);
+  };
+  EXPECT_EQ(anim_play("a.anm"), 0);
+  EXPECT_EQ(animstate.frames, 2);
+  EXPECT_EQ(shown, 0xC0) << "the second frame begins at block 1150";
+  EXPECT_EQ(mode, 0x13);
+  EXPECT_EQ(std::vector<uint8_t>(dac, dac + 3), (std::vector<uint8_t>{0x30, 0x30, 0x30}));
 }
 
 TEST_F(AnimTest, BlocksShadeTowardTheirNeighbours) {

@@ -41,6 +41,9 @@ TEST_F(BlkTest, ThresholdDecidesAndLastBlockIsRaw) {
       {block, 0, "\x10" + block, 0},
       {"aTb", 0, "\x10" "aUb", 0},
       {"", 0, "\x10", 0},
+      // A negative threshold makes every step rough, but a flat run has none.
+      {bytes(20, '\x40'), -1, "\x10" + bytes("\x54\x04\x40\x40\x40\x40", 6) + bytes(4, '\x40'), 0},
+      {block + "1234", -1, "\x10" + block + "1234", 10},
   };
   for (const auto& c : cases) {
     dosfile_put("in.raw", c.in);
