@@ -2,7 +2,9 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kConLineBuffer = 1012;   // con_print's line buffer for the routed copies
+#include "qobos/qobsys.h"
+
+constexpr int kConLineBuffer = kPrintLine;  // con_print's line buffer for the routed copies
 
 struct conflags_rec {
   uint8_t guard = 0;       // 255 while con_print writes to the screen

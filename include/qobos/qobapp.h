@@ -10,8 +10,9 @@ extern const appinfo qob_appinfo;
 int qob_appmain(int argc, char** argv);
 
 qobbuild qobapp_getbuild();
-// 0.6205, or 0.6204 in the converter build.
-double qobapp_libversion();
+// Fills in the system layer's doors up (qobdoor) with the console's print,
+// the tracked file handles and the task master's counter.
+void qobapp_opendoors();
 // The program's appinfo, or a record of "(undefined)" texts when none is set.
 const appinfo* qobapp_info();
 

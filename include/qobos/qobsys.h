@@ -1,5 +1,6 @@
 // System record: which library build runs, the program's information, and the command-line flags.
 #pragma once
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
@@ -34,6 +35,8 @@ struct qobsys_rec {
 extern qobsys_rec qobsys;
 
 inline bool qob_converter() { return qobsys.build == kBuildConverter; }
+// The library's version: 0.6205, or 0.6204 in the converter build.
+inline double qob_libversion() { return qob_converter() ? 0.6204 : 0.6205; }
 
 // Command-line flags and the handled flag of a carried-out system command.
 struct sysflags_rec {
@@ -45,3 +48,23 @@ struct sysflags_rec {
   int32_t handled = 0;         // 255 once a system command was carried out
 };
 extern sysflags_rec sysflags;
+
+// Doors up: the few calls the layers below make into the layers above, filled
+// in at start (qobapp_opendoors) in the way SQLite's log callback is set. A door
+// not filled in does nothing (print) or takes the plain way (message file).
+struct qobdoor_rec {
+  int (*print)(const char* text) = nullptr;  // the console's print routine
+  // Converter build: the message file opened and closed through the tracked handles.
+  FILE* (*trackedopen)(const char* path, const char* mode) = nullptr;
+  int (*trackedclose)(FILE* f) = nullptr;
+  const int32_t* msbclock = nullptr;  // the tick counter that numbers the records
+};
+extern qobdoor_rec qobdoor;
+
+constexpr int kPrintLine = 1012;  // the formatted print's line, as the console's
+// Below the console every print goes through here; result: the door's, or 0.
+int qobsys_print(const char* text);
+// qobsys_print of a formatted text, cut to kPrintLine - 1 bytes.
+int qobsys_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The text formatted into a kPrintLine buffer and handed to print; print's result.
+int qobsys_vprintf(int (*print)(const char* text), const char* fmt, va_list ap);

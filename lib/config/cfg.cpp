@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform.h"
-#include "qobos/msb.h"  // up: records a missing group in the message file
+#include "qobos/msb.h"
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
 #include "qobos/tok.h"

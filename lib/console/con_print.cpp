@@ -9,7 +9,7 @@
 #include "qobos/con.h"
 #include "qobos/gl.h"  // up: the print follows the video mode and refresh
 #include "qobos/kb.h"
-#include "qobos/msb.h"  // up: "(logtomsb)" copies the print into the message file
+#include "qobos/msb.h"
 #include "qobos/mptr.h"  // up: the pointer leaves the frame while text is drawn
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
@@ -359,10 +359,9 @@ void con_typefile(const char* path) {
 }
 
 int con_printf(const char* fmt, ...) {
-  char line[kConLineBuffer];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(line, sizeof line, fmt, ap);
+  int r = qobsys_vprintf(con_print, fmt, ap);
   va_end(ap);
-  return con_print(line);
+  return r;
 }

@@ -9,7 +9,6 @@
 #include "platform.h"
 #include "qobos/con.h"
 #include "qobos/kb.h"
-#include "qobos/qobapp.h"  // up: the goodbye line shows the library version
 #include "qobos/qobsys.h"
 #include "qobos/twin.h"
 
@@ -278,7 +277,7 @@ void dlg_edit(const char* path) {
 }
 
 void con_goodbye() {
-  con_printf("Thank you for using QOBOS v%1.2f\n", qobapp_libversion());
+  con_printf("Thank you for using QOBOS v%1.2f\n", qob_libversion());
   con_print("Have a nice day.\n");
 }
 

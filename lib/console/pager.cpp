@@ -9,7 +9,7 @@
 #include "qobos/cfg.h"
 #include "qobos/con.h"
 #include "qobos/drv.h"
-#include "qobos/msb.h"  // up: the viewer records what it shows in the message file
+#include "qobos/msb.h"
 #include "qobos/qfile.h"
 
 void pager_colourchar(int c) {

@@ -6,7 +6,7 @@
 
 #include "platform.h"
 #include "qobos/con.h"  // up: without the driver keys come from the console
-#include "qobos/msb.h"  // up: the driver records its start and end
+#include "qobos/msb.h"
 #include "qobos/qobsys.h"
 #include "qobos/tm.h"
 

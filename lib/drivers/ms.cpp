@@ -6,7 +6,7 @@
 #include "platform.h"
 #include "qobos/con.h"  // up: the click wait refreshes the console
 #include "qobos/kb.h"
-#include "qobos/msb.h"  // up: the driver records its start and end
+#include "qobos/msb.h"
 #include "qobos/qobsys.h"
 
 qobmouse_rec qobmouse;

@@ -7,7 +7,7 @@
 
 #include "platform.h"
 #include "qobos/le.h"
-#include "qobos/msb.h"  // up: the player records what it plays and why it cannot
+#include "qobos/msb.h"
 #include "qobos/qfile.h"
 #include "qobos/tm.h"
 

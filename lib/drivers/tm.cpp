@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "platform.h"
-#include "qobos/con.h"  // up: the report and its key waits
+#include "qobos/con.h"  // up: the copy-job and counter waits end on ESC from the console
 #include "qobos/gl.h"  // up: the report goes to the screen when the desktop is up
-#include "qobos/msb.h"  // up: the task master records its start and report
+#include "qobos/msb.h"
 #include "qobos/qobsys.h"
 
 tasktab_rec tasktab;
@@ -263,9 +263,9 @@ void tm_list() {
   std::snprintf(l2, sizeof l2, "System task power : %u\n", static_cast<unsigned>(tasktab.power));
   std::snprintf(l3, sizeof l3, "Max. system tasks : %u\n", static_cast<unsigned>(kMaxTasks));
   if (glsystem.guiactive != 0) {
-    con_print(l1);
-    con_print(l2);
-    con_print(l3);
+    qobsys_print(l1);
+    qobsys_print(l2);
+    qobsys_print(l3);
   } else {
     char all[240];
     std::snprintf(all, sizeof all, "%s%s%s", l1, l2, l3);
@@ -276,7 +276,7 @@ void tm_list() {
     std::snprintf(line, sizeof line, "%1.4u %1.8lx %u\n", static_cast<unsigned>(i),
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(tasktab.fn[i])),
                   static_cast<unsigned>(tasktab.kind[i]));
-    con_print(line);
+    qobsys_print(line);
   }
 }
 
@@ -295,7 +295,7 @@ void tm_showcounter2() {
     char line[64];
     std::snprintf(line, sizeof line, "systemtimer.counter2=%u\r",
                   static_cast<unsigned>(systemtimer.counter2));
-    con_print(line);
+    qobsys_print(line);
     pc_host_keywait();
     if (sysflags.fas != 0 || static_cast<signed char>(con_pollkey()) == 27) return;
   }

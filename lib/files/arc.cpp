@@ -6,9 +6,7 @@
 
 #include "platform.h"
 #include "qobos/cfg.h"
-#include "qobos/con.h"     // up: the archive prints its members and its refusals
 #include "qobos/qfile.h"
-#include "qobos/qobapp.h"  // up: the index names the library version
 #include "qobos/qobsys.h"
 #include "qobos/tok.h"
 
@@ -77,14 +75,14 @@ int arc_write(const char* name, const char* pattern, uint8_t verbose) {
   if (!dat || !idx) {
     if (dat) fclose(dat);
     if (idx) fclose(idx);
-    con_printf("Cannot create the archive %s.\n", name);
+    qobsys_printf("Cannot create the archive %s.\n", name);
     return 1;
   }
   dos_find find;
   int found = dos_findfirst(pattern, 0, &find);
   fprintf(idx, ";QOBOS binary archive %s\n", qob_converter() ? "v1.1" : "v1.2");
   fprintf(idx, "Source= \"%s\"\n", pattern);
-  fprintf(idx, "Archiver= QOBOS %f\n", qobapp_libversion());
+  fprintf(idx, "Archiver= QOBOS %f\n", qob_libversion());
   fprintf(idx, "Date= %s\n", date);
   fprintf(idx, "Subtype= none\n^list\n");
   int result = 0;
@@ -93,18 +91,18 @@ int arc_write(const char* name, const char* pattern, uint8_t verbose) {
     // The archive's own files match a pattern such as "*.*" in its folder.
     if (dos_samefile(find.name, idxpath) || dos_samefile(find.name, datpath)) continue;
     if (!arc_storable(find.name)) {
-      con_printf("Cannot store the name %s in an archive, file left out.\n", find.name);
+      qobsys_printf("Cannot store the name %s in an archive, file left out.\n", find.name);
       result = 2;
       continue;
     }
     FILE* m = dos_fopen(find.name, "rb");
     if (!m) {
-      con_printf("Cannot open %s, the archive ends before it.\n", find.name);
+      qobsys_printf("Cannot open %s, the archive ends before it.\n", find.name);
       fclose(dat);
       fclose(idx);
       return 2;
     }
-    if (verbose == 1) con_printf("%s\n", find.name);
+    if (verbose == 1) qobsys_printf("%s\n", find.name);
     long size = fseek(m, 0, SEEK_END) == 0 ? ftell(m) : -1;
     bool ok = size >= 0 && fseek(m, 0, SEEK_SET) == 0;
     if (ok) {
@@ -113,7 +111,7 @@ int arc_write(const char* name, const char* pattern, uint8_t verbose) {
     }
     fclose(m);
     if (!ok) {
-      con_printf("Cannot read %s, the archive ends before it.\n", find.name);
+      qobsys_printf("Cannot read %s, the archive ends before it.\n", find.name);
       fclose(dat);
       fclose(idx);
       return 2;
@@ -125,7 +123,7 @@ int arc_write(const char* name, const char* pattern, uint8_t verbose) {
   if (fclose(dat) != 0) failed = true;
   if (fclose(idx) != 0) failed = true;
   if (failed) {
-    con_printf("Cannot write the archive %s.\n", name);
+    qobsys_printf("Cannot write the archive %s.\n", name);
     return 3;
   }
   return result;
@@ -201,23 +199,23 @@ int arc_extract(const char* name, uint8_t verbose) {
   int r;
   while (haslist && (r = arc_readentry(idx, &e)) != 1) {
     if (r == 2) {
-      con_print("The archive index is damaged; extraction stops.\n");
+      qobsys_print("The archive index is damaged; extraction stops.\n");
       result = 2;
       break;
     }
     if (!arc_plainname(e.name)) {
-      con_printf("Member name %s refused: it would leave the current folder.\n", e.name);
+      qobsys_printf("Member name %s refused: it would leave the current folder.\n", e.name);
       result = 2;
       continue;
     }
     if (e.offset > datsize || e.size > datsize - e.offset) {
-      con_printf("Member %s refused: it lies outside the data file.\n", e.name);
+      qobsys_printf("Member %s refused: it lies outside the data file.\n", e.name);
       result = 2;
       continue;
     }
-    con_printf("%s\n", e.name);
+    qobsys_printf("%s\n", e.name);
     if (!arc_member(dat, e)) {
-      con_printf("Cannot write %s.\n", e.name);
+      qobsys_printf("Cannot write %s.\n", e.name);
       result = 2;
     }
   }
@@ -242,7 +240,7 @@ int arc_list(const char* name, uint8_t verbose) {
     }
     char line[kArcNameSize + 40];
     snprintf(line, sizeof line, "%s %llu bytes\n", e.name, static_cast<unsigned long long>(e.size));
-    if (verbose == 1) con_print(line);
+    if (verbose == 1) qobsys_print(line);
   }
   fclose(idx);
   return result;

@@ -7,7 +7,7 @@
 
 #include "platform.h"
 #include "qobos/cfg.h"
-#include "qobos/msb.h"  // up: a group too long for the table is recorded
+#include "qobos/msb.h"
 
 drvtab_rec drvtab;
 

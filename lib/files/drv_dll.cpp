@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "qobos/con.h"  // up: a new DLL name is announced on the console
 #include "qobos/drv.h"
+#include "qobos/qobsys.h"
 
 dlllist_rec dlllist;
 
@@ -18,7 +18,7 @@ int32_t QDLL_LOAD(const char* name) {
   drv_mappath(entry, mapped);
   dlllist.handle[dlllist.count] = 0;
   dlllist.count++;
-  con_printf("QDLL_LOAD: Amount = %u\n", static_cast<unsigned>(dlllist.count));
+  qobsys_printf("QDLL_LOAD: Amount = %u\n", static_cast<unsigned>(dlllist.count));
   return dlllist.handle[dlllist.count - 1];
 }
 

@@ -4,8 +4,8 @@
 
 #include "platform.h"
 #include "qobos/drv.h"
-#include "qobos/con.h"  // up: a DLL drive's search is refused on the console
-#include "qobos/msb.h"  // up: a DLL drive records its refusal
+#include "qobos/msb.h"
+#include "qobos/qobsys.h"
 
 qfile* qfopen(const char* path, const char* mode) {
   char mapped[kDrvPathSize];
@@ -47,7 +47,7 @@ int QFINDFIRST(const char* path, dos_find* find, unsigned attrib) {
   char mapped[kDrvPathSize];
   if (drv_mappath(path, mapped) == 2) {
     drv_tag(find, "dll");
-    con_print("QFINDFIRST/NEXT: DLL casing: Not yet supported.\n");
+    qobsys_print("QFINDFIRST/NEXT: DLL casing: Not yet supported.\n");
     return 1;
   }
   int r = dos_findfirst(mapped, attrib, find);

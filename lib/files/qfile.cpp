@@ -4,7 +4,7 @@
 #include <cinttypes>
 
 #include "platform.h"
-#include "qobos/con.h"  // up: the handle report prints and waits for keys
+#include "qobos/con.h"  // up: the handle report waits for keys
 #include "qobos/qobsys.h"
 
 qobstdio_rec qobstdio;
@@ -54,22 +54,22 @@ static unsigned slot_number(const FILE* f) {
 
 static void report_standard() {
   char line[160];
-  con_print("QOBSTDIO debug report\n");
-  con_print("---------------------\n");
+  qobsys_print("QOBSTDIO debug report\n");
+  qobsys_print("---------------------\n");
   snprintf(line, sizeof line, "%u files open.\n", static_cast<unsigned>(qobstdio.files));
-  con_print(line);
+  qobsys_print(line);
   snprintf(line, sizeof line, "%u handles reserved.\n", static_cast<unsigned>(qobstdio.handles));
-  con_print(line);
-  con_print("Press 's' to show handles or anykey ...\n");
+  qobsys_print(line);
+  qobsys_print("Press 's' to show handles or anykey ...\n");
   if (con_getkey() != 's') {
-    con_print("Okay.\n");
+    qobsys_print("Okay.\n");
     return;
   }
-  con_print("Displaying list of all handles(This may take few seconds)\n");
+  qobsys_print("Displaying list of all handles(This may take few seconds)\n");
   for (int i = 0; i < qobstdio.handles; i++) {
     snprintf(line, sizeof line, "#%u: offset 0x%1.8x \"%s\"\n", static_cast<unsigned>(i),
              slot_number(qobstdio.slot[i]), "Untitled");
-    con_print(line);
+    qobsys_print(line);
   }
 }
 

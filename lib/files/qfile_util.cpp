@@ -4,7 +4,6 @@
 
 #include "platform.h"
 #include "qobos/cfg.h"
-#include "qobos/con.h"  // up: the copy utilities print their progress
 #include "qobos/dlg.h"  // up: asks before overwriting a file
 #include "qobos/drv.h"
 #include "qobos/qfile.h"
@@ -168,19 +167,19 @@ int qcfgfirstbyte() {
 int XCOPY(const char* src, const char* dst) {
   char line[kQPathSize * 2 + 16];
   snprintf(line, sizeof line, "%s -> %s\n\r", src ? src : "", dst ? dst : "");
-  con_print(line);
+  qobsys_print(line);
   if (!src || !dst || !qexist(src)) return 1;
   // Copying a file onto itself would empty it before the first byte is read.
   char a[kQPathSize], b[kQPathSize];
   if (dos_mappath(src, a, sizeof a) == 0 && dos_mappath(dst, b, sizeof b) == 0 && strcmp(a, b) == 0)
     return 1;
   if (qexist(dst)) {
-    con_print("File exist, would you like to overwrite the file, ");
+    qobsys_print("File exist, would you like to overwrite the file, ");
     if (dlg_yesno() != 'y') {
-      con_print(" Skipping ...\n");
+      qobsys_print(" Skipping ...\n");
       return 0;
     }
-    con_print(" Overwriting ...\n");
+    qobsys_print(" Overwriting ...\n");
   }
   long n = qfilesize(src);
   FILE* in = qtfopen_build(src, "rb");
@@ -188,7 +187,7 @@ int XCOPY(const char* src, const char* dst) {
   FILE* out = qtfopen_build(dst, "wb");
   if (!out) {
     qtfclose_build(in);
-    con_print("Cannot create output file.\n");
+    qobsys_print("Cannot create output file.\n");
     return 1;
   }
   int failed = 0;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform.h"
-#include "qobos/con.h"  // up: each transfer and each failure is reported
 #include "qobos/qfile.h"
+#include "qobos/qobsys.h"
 
 static const char* kTrkCfg = "trk.cfg";
 
@@ -32,18 +32,18 @@ int trk_writecfg(const char* name, int track, int sector, int side, int length) 
 
 static int trk_run(const char* prog, const char* arrow, const char* name, int track, int sector, int side,
                    int length) {
-  con_printf("%u,%u,%u %s %s\n", static_cast<unsigned>(track), static_cast<unsigned>(sector),
+  qobsys_printf("%u,%u,%u %s %s\n", static_cast<unsigned>(track), static_cast<unsigned>(sector),
              static_cast<unsigned>(side), arrow, name ? name : "");
   if (trk_writecfg(name, track, sector, side, length) != 0) {
-    con_printf("Cannot write trk.cfg; %s is not run.\n", prog);
+    qobsys_printf("Cannot write trk.cfg; %s is not run.\n", prog);
     return -1;
   }
   const char* argv[] = {prog};
   int r = dos_spawn(1, argv);
   if (r == -1)
-    con_printf("%s cannot be started.\n", prog);
+    qobsys_printf("%s cannot be started.\n", prog);
   else if (r != 0)
-    con_printf("%s failed with exit status %d.\n", prog, r);
+    qobsys_printf("%s failed with exit status %d.\n", prog, r);
   return r;
 }
 

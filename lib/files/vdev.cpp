@@ -6,7 +6,6 @@
 
 #include "platform.h"
 #include "qobos/cfg.h"
-#include "qobos/con.h"  // up: the sector writes and the format report their progress
 #include "qobos/le.h"
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
@@ -124,7 +123,7 @@ void vdev_init(vdev* d) {
 
 void vdev_writesector(vdev* d, uint32_t sector, const void* src) {
   if (!d) return;
-  con_printf("Amount of sectors = %u.\n", static_cast<unsigned>(d->amountofsectors));
+  qobsys_printf("Amount of sectors = %u.\n", static_cast<unsigned>(d->amountofsectors));
   int64_t pos = vdev_sectorpos(d, sector);
   if (pos < 0 || !src) return;
   memcpy(d->memory + pos, src, static_cast<size_t>(d->sizeofsector));
@@ -198,16 +197,16 @@ int vdev_format(const char* name, const char* label) {
   fwrite(field, 1, sizeof field, f);
   le_putw(1, f);
   le_putl(static_cast<int32_t>(size), f);
-  con_print(" ");
+  qobsys_print(" ");
   long blocks = size / kVdevBlockSize;
   for (long i = 0; i < blocks; i++) {
-    con_print(i % 2 == 0 ? "\b\xB0" : "\b\xB1");
+    qobsys_print(i % 2 == 0 ? "\b\xB0" : "\b\xB1");
     if (i == 0) le_putl(static_cast<int32_t>(0xFFFFFFFFu), f);
     le_putl(static_cast<int32_t>(0xFFFFFFFEu), f);
   }
   long pos = ftell(f);
-  con_print("\b");
-  con_printf("Data area begins from 0x%1.8x.\n", static_cast<unsigned>(pos));
+  qobsys_print("\b");
+  qobsys_printf("Data area begins from 0x%1.8x.\n", static_cast<unsigned>(pos));
   for (long p = pos; p < size; p++) fputc(0, f);
   bool ok = !ferror(f);
   if (fclose(f) != 0) ok = false;

@@ -6,10 +6,10 @@
 #include "platform.h"
 #include "qobos/con.h"
 #include "qobos/gl.h"
-#include "qobos/msb.h"  // up: a missing sheet is logged in the message file
+#include "qobos/msb.h"
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
-#include "qobos/startcfg.h"  // up: the configured sheet name of the start-up reader
+#include "qobos/startcfg.h"
 
 glfontrec glfont;
 

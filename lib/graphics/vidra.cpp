@@ -9,12 +9,12 @@
 #include "qobos/clip.h"
 #include "qobos/con.h"
 #include "qobos/gl.h"
-#include "qobos/msb.h"  // up: a missing system image is noted in the error buffer
+#include "qobos/msb.h"
 #include "qobos/qfile.h"
 #include "qobos/mptr.h"
 #include "qobos/ms.h"
 #include "qobos/qobsys.h"
-#include "qobos/startcfg.h"  // up: the system image named at start-up
+#include "qobos/startcfg.h"
 #include "qobos/tm.h"
 #include "qobos/win.h"
 

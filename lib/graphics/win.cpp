@@ -12,7 +12,7 @@
 #include "qobos/ms.h"
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
-#include "qobos/startcfg.h"  // up: the system image named at start-up
+#include "qobos/startcfg.h"
 #include "qobos/vidra.h"
 
 wintabrec wintab;

@@ -7,7 +7,7 @@
 #include "qobos/gl.h"  // up: captures are of the graphics frame buffer
 #include "qobos/kb.h"
 #include "qobos/qfile.h"
-#include "qobos/startcfg.h"  // up: the capture folder of the start-up configuration
+#include "qobos/startcfg.h"
 #include "qobos/tm.h"
 
 cliprec clipstate;

@@ -38,7 +38,7 @@ const appinfo* qobapp_info() { return qobsys.info ? qobsys.info : &kUndefinedInf
 
 qobbuild qobapp_getbuild() { return qobsys.build; }
 
-double qobapp_libversion() { return qob_converter() ? 0.6204 : 0.6205; }
+void qobapp_opendoors() { qobdoor = {con_print, qtfopen, qtfclose, &systemtimer.counter9}; }
 
 void qobapp_reset() {
   qobsys = {};
@@ -201,6 +201,7 @@ static int qobapp_main_converter(int argc, char** argv) {
 }
 
 int qobapp_main(int argc, char** argv, const appinfo* info, qobapp_entryfn entry) {
+  qobapp_opendoors();
   qobsys.info = info;
   qobsys.build = info ? info->build : kBuildStandard;
   qobsys.entry = entry;

@@ -15,13 +15,6 @@
 #include "qobos/qfile.h"
 #include "qobos/qobapp.h"
 
-startcfg_rec startcfg;
-
-void startcfg_reset() {
-  free(startcfg.capturepath);
-  startcfg = {};
-}
-
 // Copies at most size - 1 bytes of src into dst (always terminated).
 static void copy_text(char* dst, size_t size, const char* src) {
   size_t n = strlen(src);

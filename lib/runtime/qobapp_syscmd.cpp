@@ -150,7 +150,7 @@ int qobapp_about() { return qobapp_usage(); }
 
 const char* qobapp_creditline() {
   static char line[kSysLine];
-  snprintf(line, sizeof line, "qobos %1.2f (c) 1999 %s\n", qobapp_libversion(),
+  snprintf(line, sizeof line, "qobos %1.2f (c) 1999 %s\n", qob_libversion(),
            text_or_undefined(qobapp_info()->author));
   return line;
 }
@@ -176,7 +176,7 @@ static void version_report(char** argv) {
   char flags[kSysLine];
   flags_line(flags, sizeof flags);
 
-  con_printf("QOBOS version %1.4f, (C) 1999 %s\n", qobapp_libversion(), author);
+  con_printf("QOBOS version %1.4f, (C) 1999 %s\n", qob_libversion(), author);
   con_printf("Application name: \"%s\"\nVersion %s\n", text_or_undefined(ai->name), version);
   con_printf("Copyright (C) %s\n", author);
   con_printf("Application main file: %s, size: %u kilobytes.\n", prog,

@@ -33,4 +33,5 @@ void qobos_reset_all() {
   scr_reset();
   clip_reset();
   anim_reset();
+  qobapp_opendoors();
 }

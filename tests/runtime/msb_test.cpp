@@ -7,6 +7,8 @@
 
 #include "platform_test.h"
 #include "progrun.h"
+#include "qobos/con.h"
+#include "qobos/drv.h"
 #include "qobos/qobapp.h"
 #include "qobos/tm.h"
 #include "qobtest.h"
@@ -107,4 +109,40 @@ TEST_F(MsbTest, SayCutsTheLineTo255Characters) {
   fflush(stdout);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "QOBOS: hello" + ("QOBOS: " + std::string(248, 'w')));
+}
+
+// The layers below the console reach it, and the tracked handles, only through
+// the system layer's doors, which the start fills in.
+static std::string door_seen;
+static int door_record(const char* text) {
+  door_seen += text;
+  return 0;
+}
+
+TEST_F(MsbTest, LowerLayersPrintThroughTheDoor) {
+  EXPECT_EQ(qobdoor.print, &con_print);
+  qobdoor.print = door_record;
+  door_seen.clear();
+  QDLL_LOAD("a.dll");  // the files layer
+  qobsys_printf("%s=%d\n", "x", 5);
+  EXPECT_EQ(door_seen, "QDLL_LOAD: Amount = 1\nx=5\n");
+  qobdoor.print = nullptr;  // a door not filled in does nothing
+  EXPECT_EQ(qobsys_print("lost"), 0);
+  EXPECT_EQ(door_seen, "QDLL_LOAD: Amount = 1\nx=5\n");
+}
+
+static int door_opens = 0;
+static FILE* door_open(const char* path, const char* mode) {
+  door_opens++;
+  return dos_fopen(path, mode);
+}
+
+TEST_F(MsbTest, ConverterRecordsOpenThroughTheTrackedDoor) {
+  qobsys.build = kBuildConverter;
+  file_write(at("c/qobos.msb"), "");
+  qobdoor.trackedopen = door_open;
+  door_opens = 0;
+  EXPECT_EQ(msb_write("one"), 0);
+  EXPECT_EQ(door_opens, 1);
+  EXPECT_EQ(msb(), "message: \"one\" \n");
 }

@@ -454,9 +454,9 @@ TEST_F(QobappTest, CreditLineAndLibraryVersionPerBuild) {
   static const appinfo info = {"t", 1.0, "Author X", "", "", 0, "novidra,", kBuildStandard};
   qobsys.info = &info;
   EXPECT_STREQ(qobapp_creditline(), "qobos 0.62 (c) 1999 Author X\n");
-  EXPECT_DOUBLE_EQ(qobapp_libversion(), 0.6205);
+  EXPECT_DOUBLE_EQ(qob_libversion(), 0.6205);
   qobsys.build = kBuildConverter;
-  EXPECT_DOUBLE_EQ(qobapp_libversion(), 0.6204);
+  EXPECT_DOUBLE_EQ(qob_libversion(), 0.6204);
   EXPECT_EQ(qobapp_getbuild(), kBuildConverter);
   qobsys.info = nullptr;
   EXPECT_STREQ(qobapp_creditline(), "qobos 0.62 (c) 1999 (undefined)\n");

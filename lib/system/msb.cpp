@@ -4,9 +4,7 @@
 #include <cstring>
 
 #include "platform.h"
-#include "qobos/qfile.h"
-#include "qobos/qobapp.h"
-#include "qobos/tm.h"
+#include "qobos/qobsys.h"
 
 errbuf_rec errbuf;
 
@@ -16,14 +14,15 @@ int msb_write(const char* text) {
   if (!text) text = "";
   if (qob_converter()) {
     // Each record takes one slot of the tracked-handle table; a refusal drops it.
-    FILE* f = qtfopen("c:\\qobos.msb", "ab");
+    FILE* f = qobdoor.trackedopen ? qobdoor.trackedopen("c:\\qobos.msb", "ab")
+                                  : dos_fopen("c:\\qobos.msb", "ab");
     if (!f) return -1;
     fprintf(f, "message: \"%s\" \n", text);
-    return qtfclose(f);
+    return qobdoor.trackedclose ? qobdoor.trackedclose(f) : fclose(f);
   }
   FILE* f = dos_fopen("c:/qobos.msb", "ab");
   if (!f) return -1;
-  fprintf(f, "msg%x: \"%s\" \n", static_cast<unsigned>(systemtimer.counter9), text);
+  fprintf(f, "msg%x: \"%s\" \n", static_cast<unsigned>(qobdoor.msbclock ? *qobdoor.msbclock : 0), text);
   return fclose(f);
 }
 
