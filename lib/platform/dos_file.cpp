@@ -636,12 +636,20 @@ FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize) {
   const char* last = path + cut;
   if (!*last || strcmp(last, ".") == 0 || strcmp(last, "..") == 0) return nullptr;
   const char* base = dos_basename(host);
+  // A name too long to take the extra characters is cut in the temporary
+  // name, which only has to be new in the folder.
+  size_t room = static_cast<size_t>(kDosMaxName);
+  if (cut > static_cast<size_t>(kDosMaxPath)) return nullptr;
+  if (static_cast<size_t>(kDosMaxPath) - cut < room) room = static_cast<size_t>(kDosMaxPath) - cut;
+  if (room <= static_cast<size_t>(kDosTmpExtra)) return nullptr;
+  size_t keep = strlen(base);
+  if (keep + kDosTmpExtra > room) keep = room - kDosTmpExtra;
   char tmpl[kDosHostMax];
-  int n = snprintf(tmpl, sizeof tmpl, "%.*s.%s.XXXXXX", static_cast<int>(base - host), host, base);
+  int n = snprintf(tmpl, sizeof tmpl, "%.*s.%.*s.XXXXXX", static_cast<int>(base - host), host,
+                   static_cast<int>(keep), base);
   if (n < 0 || static_cast<size_t>(n) >= sizeof tmpl) return nullptr;
   const char* made = tmpl + (base - host);
-  if (strlen(made) > static_cast<size_t>(kDosMaxName)) return nullptr;
-  if (cut + strlen(made) + 1 > tmpsize || cut + strlen(made) > static_cast<size_t>(kDosMaxPath)) return nullptr;
+  if (cut + strlen(made) + 1 > tmpsize) return nullptr;
   if (dos_folder_locked(tmpl)) return nullptr;
   int fd = mkstemp(tmpl);
   if (fd < 0) return nullptr;

@@ -241,7 +241,8 @@ int dos_filekind(const char* path);
 int dos_samefile(const char* a, const char* b);
 // The one replace routine of every whole file. dos_tmpfile creates a new file
 // under a name of its own (the name with '.' before it and 7 characters after
-// it, kDosTmpExtra in all) in the folder of path: open "wb", counted like
+// it, kDosTmpExtra in all; a name that would then be too long for a name or a
+// path is cut there) in the folder of path: open "wb", counted like
 // dos_fopen's writes; its DOS path goes to tmp. It is registered until it is
 // put in place or removed (dos_remove), and dos_tmpfiles_remove (the shutdown,
 // the exit, the end signals) removes every one still registered. nullptr when

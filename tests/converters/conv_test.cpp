@@ -1,6 +1,11 @@
 // The four converters run on small pictures; their files are compared with an independent model.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -694,6 +699,67 @@ TEST_F(ConvTest, WriteErrorRemovesPartialOutput) {
     EXPECT_FALSE(has(std::string(c.name) + ".64a"));
     EXPECT_FALSE(has(std::string(c.name) + ".64b"));
   }
+}
+
+// As a shell's "ulimit -f 4" leaves it: the write past the limit fails as on a
+// full disk, nothing is left under the output's name, and the next run works.
+TEST_F(ConvTest, FileSizeLimitFailsLikeAFullDiskAndTheNextRunWorks) {
+  put("s.raw", pic_ramp());
+  run(CONV_MCCONV, {});  // the library's own files, which stay small
+  progresult r = prog_run(CONV_LIMITRUN, {"+4096", CONV_MCCONV, "s"}, dir + "/w", root);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Error while writing the output file.\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(has("s.bmp"));
+  for (const auto& e : fs::directory_iterator(dir + "/w"))
+    EXPECT_EQ(e.path().filename().string().find(".s.bmp."), std::string::npos) << "temporary file left";
+  r = run(CONV_MCCONV, {"s"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(get("s.bmp").size(), 8002u);
+}
+
+// Killed as soon as it makes its first file: an output name appears only with
+// its complete file, and ilaceconv's pair appears both or neither.
+TEST_F(ConvTest, KilledRunLeavesNoPartialOutput) {
+  put("wide.raw", pic_random(128000, 3));
+  put("s.raw", pic_ramp());
+  run(CONV_HRCONV, {});
+  struct Case {
+    const char* prog;
+    const char* arg;
+    std::vector<std::string> outs;
+  } cases[] = {{CONV_ILACECONV, "wide", {"wide.64a", "wide.64b"}}, {CONV_HRCONV, "s", {"s.bmp"}}};
+  for (const Case& c : cases)
+    for (int round = 0; round < 3; round++) {
+      for (const auto& e : fs::directory_iterator(dir + "/w"))
+        if (e.path().extension() != ".raw") fs::remove(e.path());
+      int in = inotify_init1(IN_CLOEXEC);
+      ASSERT_GE(in, 0);
+      ASSERT_GE(inotify_add_watch(in, path("").c_str(), IN_CREATE), 0);
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0), dup2(null, 1), dup2(null, 2);
+        if (chdir(path("").c_str()) != 0) _exit(127);
+        setenv("QOBOS_ROOT", root.c_str(), 1);
+        execl(c.prog, c.prog, c.arg, static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      pollfd p = {in, POLLIN, 0};
+      bool created = poll(&p, 1, 20000) == 1;
+      kill(pid, SIGKILL);
+      int st = 0;
+      waitpid(pid, &st, 0);
+      close(in);
+      ASSERT_TRUE(created) << c.prog << " made no file";
+      size_t there = 0;
+      for (const std::string& o : c.outs)
+        if (has(o)) {
+          there++;
+          EXPECT_EQ(get(o).size(), 8002u) << o;
+        }
+      EXPECT_TRUE(there == 0 || there == c.outs.size()) << c.prog << ": " << there << " of the outputs";
+    }
 }
 
 // Foreign bytes behind a PCX header (any size, any run codes): each run ends by

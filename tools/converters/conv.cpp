@@ -74,10 +74,14 @@ int conv_join(char* out, const char* a, const char* b) {
   return 0;
 }
 
-FILE* conv_create(const char* path) {
-  // "x": an existing name (a file, a folder, a link) is refused, so a run never
-  // writes into, and later removes, a file that someone else made.
-  return dos_fopen(path, "wbx");
+int conv_create(conv_out* o, const char* path) {
+  *o = {};
+  // An existing name (a file, a folder, a link, even one pointing nowhere) is
+  // never written into, replaced or removed: someone else made it.
+  if (dos_exists(path) || dos_islink(path)) return 1;
+  snprintf(o->path, sizeof o->path, "%s", path);
+  o->f = dos_tmpfile(path, o->tmp, sizeof o->tmp);
+  return o->f ? 0 : 1;
 }
 
 void conv_putbitmap(FILE* f, const uint8_t* bitmap, uint32_t step) {
@@ -85,19 +89,34 @@ void conv_putbitmap(FILE* f, const uint8_t* bitmap, uint32_t step) {
   for (uint32_t i = 0; i < static_cast<uint32_t>(kConvBitmapBytes); i += step) fputc(bitmap[i], f);
 }
 
-int conv_close(FILE* f, const char* path) {
-  int bad = ferror(f);
-  if (fclose(f) != 0) bad = 1;
+int conv_finish(conv_out* o) {
+  int bad = ferror(o->f) || fflush(o->f) != 0;
+  if (fclose(o->f) != 0) bad = 1;
+  o->f = nullptr;
   if (!bad) return 0;
-  dos_remove(path);
+  conv_discard(o);
   printf("Error while writing the output file.\n");
   return 1;
 }
 
-void conv_discard(FILE* f, const char* path) {
-  if (!f) return;
-  fclose(f);
-  dos_remove(path);
+int conv_place(conv_out* o) {
+  int r = dos_place(o->tmp, o->path);
+  if (r == 0) {
+    o->tmp[0] = 0;
+    return 0;
+  }
+  conv_discard(o);
+  printf(r == 1 ? "Output file already exist * Please delete old files.\n" : "Error while writing the output file.\n");
+  return 1;
+}
+
+int conv_close(conv_out* o) { return conv_finish(o) || conv_place(o); }
+
+void conv_discard(conv_out* o) {
+  if (o->f) fclose(o->f);
+  o->f = nullptr;
+  if (o->tmp[0]) dos_remove(o->tmp);
+  o->tmp[0] = 0;
 }
 
 int conv_notregular(const char* path) {

@@ -37,16 +37,30 @@ void conv_cutdot(char* name);
 // out = a + b in a kConvNameSize text. 0 done; 1 too long: the refusal is printed.
 int conv_join(char* out, const char* a, const char* b);
 
-// Creates an output file that did not exist (never opens an existing name, nor
-// follows a link placed there). nullptr when it cannot be created.
-FILE* conv_create(const char* path);
+// An output in the making: its bytes go into a temporary file beside it, which
+// takes the output's name only when it is complete, and never over a file
+// that is there; until then the name stays free (a full disk, a kill or an
+// interrupt leave no part of an output).
+struct conv_out {
+  FILE* f = nullptr;
+  char path[kConvNameSize] = {};
+  char tmp[kConvNameSize] = {};
+};
+// 0 the temporary file is open in o->f; 1 it cannot be made, or something
+// (a file, a folder, a link) has the output's name already.
+int conv_create(conv_out* o, const char* path);
 // Bitmap bytes 0, step, 2 step ... while the index is at most 7999.
 void conv_putbitmap(FILE* f, const uint8_t* bitmap, uint32_t step);
-// Closes an output this run created. 0 written; 1 a write or the close failed:
-// the file is removed and the write error printed.
-int conv_close(FILE* f, const char* path);
-// Closes and removes an output this run created (f may be nullptr).
-void conv_discard(FILE* f, const char* path);
+// Closes the temporary file. 0 complete; 1 a write or the close failed: the
+// file is removed and the write error printed.
+int conv_finish(conv_out* o);
+// Gives a complete file its name. 0 done; 1 the name was taken meanwhile, or
+// the rename failed: the file is removed and the reason printed.
+int conv_place(conv_out* o);
+// conv_finish, then conv_place.
+int conv_close(conv_out* o);
+// Drops an output of this run that is not in place (closed first when open).
+void conv_discard(conv_out* o);
 
 // A source that is a folder, a FIFO or a device is refused (never opened, so a
 // FIFO cannot stop the run): 1 refused, the refusal printed; 0 a file or nothing.

@@ -49,14 +49,14 @@ static int hrconv_run(int argc, char** argv) {
     printf("Sorry the source file was unable to find.\n");
     return 1;
   }
-  FILE* f = conv_create(out);
-  if (!f) {
+  conv_out o;
+  if (conv_create(&o, out)) {
     fclose(in);
     printf("Error while trying to create output file.\n");
     return 1;
   }
-  fputc(0x00, f);
-  fputc(0x20, f);
+  fputc(0x00, o.f);
+  fputc(0x20, o.f);
   uint8_t* bm = hrconvstate.bitmap;
   memset(bm, 0, sizeof hrconvstate.bitmap);
   for (int y = 0; y < 200; y++)
@@ -68,12 +68,12 @@ static int hrconv_run(int argc, char** argv) {
   bool bad = ferror(in) != 0;
   fclose(in);
   if (bad) {
-    conv_discard(f, out);
+    conv_discard(&o);
     conv_say_readerror();
     return 1;
   }
-  conv_putbitmap(f, bm, step);
-  if (conv_close(f, out)) return 1;
+  conv_putbitmap(o.f, bm, step);
+  if (conv_close(&o)) return 1;
   printf("Convert successfully completed.\n");
   return 0;
 }

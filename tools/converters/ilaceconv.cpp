@@ -48,17 +48,17 @@ static int ilaceconv_run(int argc, char** argv) {
     printf("Sorry the source file was unable to find.\n");
     return 1;
   }
-  FILE* fa = conv_create(outa);
-  FILE* fb = fa ? conv_create(outb) : nullptr;
-  if (!fa || !fb) {
+  conv_out a, b;
+  if (conv_create(&a, outa) || conv_create(&b, outb)) {
     // Nothing of a half-made pair stays behind.
-    conv_discard(fa, outa);
+    conv_discard(&a);
+    conv_discard(&b);
     fclose(in);
     printf("Error while trying to create output file.\n");
     return 1;
   }
-  le_putw(0x2000, fa);
-  le_putw(0x6000, fb);
+  le_putw(0x2000, a.f);
+  le_putw(0x6000, b.f);
   memset(ilacestate.a, 0, sizeof ilacestate.a);
   memset(ilacestate.b, 0, sizeof ilacestate.b);
   for (int y = 0; y < 200; y++)
@@ -73,19 +73,25 @@ static int ilaceconv_run(int argc, char** argv) {
   bool bad = ferror(in) != 0;
   fclose(in);
   if (bad) {
-    conv_discard(fa, outa);
-    conv_discard(fb, outb);
+    conv_discard(&a);
+    conv_discard(&b);
     conv_say_readerror();
     return 1;
   }
-  conv_putbitmap(fa, ilacestate.a, 1);
-  conv_putbitmap(fb, ilacestate.b, 1);
-  int failed = conv_close(fa, outa);
-  if (failed) {
-    conv_discard(fb, outb);
+  conv_putbitmap(a.f, ilacestate.a, 1);
+  conv_putbitmap(b.f, ilacestate.b, 1);
+  // Both complete before either takes its name, and the first taken back when
+  // the second cannot have its own: both files appear, or neither.
+  if (conv_finish(&a)) {
+    conv_discard(&b);
     return 1;
   }
-  if (conv_close(fb, outb)) {
+  if (conv_finish(&b) || conv_place(&a)) {
+    conv_discard(&a);
+    conv_discard(&b);
+    return 1;
+  }
+  if (conv_place(&b)) {
     dos_remove(outa);
     return 1;
   }

@@ -122,19 +122,19 @@ static int mcconv_run(int argc, char** argv) {
   memset(mcconvstate.picture, 0, sizeof mcconvstate.picture);
   if ((ispcx ? mcconv_loadpcx(src) : mcconv_loadraw(src)) != 0) return 1;
 
-  FILE* f = conv_create(out);
-  if (!f) {
+  conv_out o;
+  if (conv_create(&o, out)) {
     printf("Error while trying to create output file.\n");
     return 1;
   }
-  fputc(0x00, f);
-  fputc(0x20, f);
+  fputc(0x00, o.f);
+  fputc(0x20, o.f);
   memset(mcconvstate.bitmap, 0, sizeof mcconvstate.bitmap);
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x += 2)
       c64_putdither(mcconvstate.bitmap, x, y, mcconvstate.picture[y * 320 + x] >> 5);
-  conv_putbitmap(f, mcconvstate.bitmap, step);
-  if (conv_close(f, out)) return 1;
+  conv_putbitmap(o.f, mcconvstate.bitmap, step);
+  if (conv_close(&o)) return 1;
   printf("Convert successfully completed.\n");
   return 0;
 }

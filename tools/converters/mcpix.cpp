@@ -84,14 +84,14 @@ static int mcpix_run(int argc, char** argv) {
       return 1;
     }
   }
-  FILE* f = conv_create(out);
-  if (!f) {
+  conv_out o;
+  if (conv_create(&o, out)) {
     if (source.f) fclose(source.f);
     printf("Error while trying to create the output file.\n");
     return 1;
   }
-  fputc(0x00, f);
-  fputc(0x20, f);
+  fputc(0x00, o.f);
+  fputc(0x20, o.f);
   memset(mcpixstate.bitmap, 0, sizeof mcpixstate.bitmap);
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x += 2) {
@@ -104,13 +104,13 @@ static int mcpix_run(int argc, char** argv) {
     bool bad = ferror(source.f) != 0;
     fclose(source.f);
     if (bad) {
-      conv_discard(f, out);
+      conv_discard(&o);
       conv_say_readerror();
       return 1;
     }
   }
-  conv_putbitmap(f, mcpixstate.bitmap, step);
-  if (conv_close(f, out)) return 1;
+  conv_putbitmap(o.f, mcpixstate.bitmap, step);
+  if (conv_close(&o)) return 1;
   printf("Convert successfully completed.\n");
   return 0;
 }
