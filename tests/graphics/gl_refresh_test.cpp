@@ -10,8 +10,12 @@
 #include "qobos/con.h"
 #include "qobos/gl.h"
 #include "qobos/kb.h"
+#include "qobos/mptr.h"
+#include "qobos/qobapp.h"
 #include "qobos/ms.h"
+#include "qobos/qobsys.h"
 #include "qobos/tm.h"
+#include "progrun.h"
 #include "qobtest.h"
 
 namespace {
@@ -143,30 +147,81 @@ TEST_F(GlRefresh, MarkingKeepsToTheFrameAndTheTable) {
   EXPECT_EQ(glsystem.fb[2 * 64], 9);
 }
 
+// The overlay over the top 64 rows with the pointer inside them: the screen gets the
+// checkerboard of colour 0 and the pointer; the frame, its spare bytes, the text window
+// and the movie frame taken after the refresh keep none of it. The overlay's text is
+// printed once: con_print starts no refresh of its own inside one.
 TEST_F(GlRefresh, OverlayShowsAndPutsBackTheTopRowsAndTheWindow) {
-  frame(8, 320, 200);
-  std::vector<uint8_t> before(glsystem.fb, glsystem.fb + 320 * 200);
-  gltextwin = {};
-  gltextwin.tx1 = 8;
-  gltextwin.ty1 = 16;
-  gltextwin.tx2 = 100;
-  gltextwin.ty2 = 120;
-  gltextwin.curx = 24;
-  gltextwin.cury = 40;
-  glsystem.overlay = 1;
-  glvideo.mode = 19;
-  gl_refresh();
-  EXPECT_EQ(std::vector<uint8_t>(glsystem.fb, glsystem.fb + 320 * 200), before);
-  EXPECT_EQ(gltextwin.tx1, 8);
-  EXPECT_EQ(gltextwin.ty2, 120);
-  EXPECT_EQ(gltextwin.curx, 24);
-  EXPECT_EQ(gltextwin.cury, 40);
-  // The screen got the overlay: the checkerboard of colour 0 over the top 64 rows.
-  EXPECT_EQ(pc_vram()[0], 0);
-  EXPECT_EQ(pc_vram()[2 * 320 + 2], 0);
-  EXPECT_EQ(pc_vram()[1], before[1]);  // odd pixels keep the frame
-  EXPECT_EQ(pc_vram()[64 * 320 + 1], 0);  // row 64 was not marked
-  EXPECT_EQ(gldirty.line[0], 255);  // restored rows go out again
+  for (int bpp : {8, 32}) {
+    SCOPED_TRACE(bpp);
+    qobos_reset_all();
+    frame(bpp, 320, 200);
+    const size_t px = size_t(bpp / 8), len = 320 * px;
+    std::vector<uint8_t> before(glsystem.fb, glsystem.fb + len * 200);
+    gltextwin.tx1 = 8, gltextwin.ty1 = 16, gltextwin.tx2 = 100, gltextwin.ty2 = 120;
+    gltextwin.curx = 24, gltextwin.cury = 40;
+    glsystem.overlay = 1;
+    glvideo.mode = 19;
+    // The save area's spare bytes are not the frame's to fill.
+    gldirty.overlaysize = int32_t(64 * len);
+    gldirty.overlaysave = static_cast<uint8_t*>(std::malloc(64 * len));
+    std::memset(gldirty.overlaysave, 0xEE, 64 * len);
+    mptrstate.arrow = static_cast<uint8_t*>(std::malloc(kImg32 * kImg32));
+    std::memset(mptrstate.arrow, 9, kImg32 * kImg32);
+    mptrstate.saveunder = static_cast<uint8_t*>(std::calloc(kSave32Bytes, 1));
+    qobmouse.x = 4, qobmouse.y = 4, qobmouse.right = 0x10;
+    sysflags.makingmovie = bpp == 8;
+    systemtimer.counter1 = 100;  // a print would refresh now
+    FILE* log = std::fopen(at("overlay.txt").c_str(), "wb");
+    ASSERT_NE(log, nullptr);
+    sysflags.logto = 255, sysflags.logtofile = log;
+    gl_refresh();
+    sysflags.logto = 0, sysflags.logtofile = nullptr;
+    std::fclose(log);
+
+    EXPECT_EQ(std::vector<uint8_t>(glsystem.fb, glsystem.fb + len * 200), before);
+    EXPECT_EQ(gltextwin.tx1, 8);
+    EXPECT_EQ(gltextwin.ty2, 120);
+    EXPECT_EQ(gltextwin.curx, 24);
+    EXPECT_EQ(gltextwin.cury, 40);
+    EXPECT_EQ(gldirty.line[0], 255);  // restored rows go out again
+    if (bpp == 32) {
+      for (size_t p = 3; p < 64 * len; p += 4) ASSERT_EQ(gldirty.overlaysave[p], 0xEE) << p;
+    }
+    const uint8_t* vram = pc_vram();
+    for (int y = 0; y < 64; y++)
+      for (int x = 0; x < 320; x++) {
+        const size_t o = size_t(y) * len + size_t(x) * px;
+        const bool pointer = x >= 4 && x < 36 && y >= 4 && y < 36;
+        if (pointer && bpp == 8) {
+          ASSERT_EQ(vram[o], 9) << x << "," << y;
+        } else if (!pointer) {
+          ASSERT_EQ(vram[o], (x + y) % 2 == 0 ? 0 : before[o]) << x << "," << y;
+        }
+      }
+    EXPECT_EQ(vram[64 * len + px], 0);  // row 64 was not marked
+
+    dpmi_meminfo mi = {};
+    dpmi_meminfo_get(&mi);
+    char want[512];
+    std::snprintf(want, sizeof want,
+                  "counter8: 0x%08x\nram: %u\nswap: %u\nwidth=320, height=200, bpp=%d.\n"
+                  "mousex=4, mousey=4, mouseb=2.\nakbuffer place: 0\n\n",
+                  unsigned(systemtimer.counter8), mi.free_pages * 4096u, mi.largest_free, bpp);
+    std::string text;
+    ASSERT_TRUE(file_read(at("overlay.txt"), text));
+    EXPECT_EQ(text, want);
+
+    if (bpp == 8) {  // the movie frame: rows bottom up, no overlay and no pointer in it
+      std::string bmp;
+      ASSERT_TRUE(file_read(at("clip0.bmp"), bmp));
+      ASSERT_EQ(bmp.size(), size_t(54 + 1024 + 320 * 200));
+      for (int y = 0; y < 200; y++)
+        ASSERT_EQ(bmp.compare(54 + 1024 + size_t(199 - y) * 320, 320,
+                              reinterpret_cast<const char*>(before.data()) + size_t(y) * 320, 320), 0) << y;
+    }
+    sysflags.makingmovie = 0;
+  }
 }
 
 // The throttle off: a request returns at once and touches nothing.
