@@ -15,6 +15,7 @@
 #include "qobos/ms.h"
 #include "qobos/qobsys.h"
 #include "qobos/tm.h"
+#include "qobos/vidra.h"
 #include "progrun.h"
 #include "qobtest.h"
 
@@ -246,6 +247,32 @@ TEST_F(GlRefresh, ThrottleAcknowledgesAfterTheRate) {
   glsystem.depth = 1;
   for (int i = 0; i < 50; i++) gl_throttle_task();
   EXPECT_EQ(glsystem.refreshreq, 255);  // drawing under way
+}
+
+// With the throttle on, a request flags the 8-tick and mouse events and waits until
+// the timer task took the previous one: no earlier than the tick on which the count
+// passes the rate (9), counted from the last acknowledgement.
+TEST_F(GlRefresh, ThrottledRequestWaitsForTheTask) {
+  TaskMasterON();
+  gl_throttle_init();
+  EXPECT_EQ(glsystem.refreshreq, 255);
+  for (int t = 1; t <= 10; t++) {
+    ASSERT_EQ(glsystem.refreshreq, 255) << t;
+    pc_tick();
+  }
+  ASSERT_EQ(glsystem.refreshreq, 0);  // the registered task took it
+  gl_request();
+  vidrastate.tick8 = 0;
+  qobmouse.event = 0;
+  pc_clock_idletick(true);
+  const int32_t from = systemtimer.counter8;
+  gl_request();
+  pc_clock_idletick(false);
+  EXPECT_EQ(systemtimer.counter8 - from, 10);
+  EXPECT_EQ(glsystem.refreshreq, 255);
+  EXPECT_EQ(vidrastate.tick8, 255);
+  EXPECT_EQ(qobmouse.event, 255);
+  tm_off();
 }
 
 }  // namespace
