@@ -154,15 +154,22 @@ TEST_F(GlInit, ClearKeepsTheSpareByteClsDoesNotAndShowsTheFrame) {
   EXPECT_EQ(pc_vram()[3], 0);
 }
 
+// The standard build waits for a key after the mode set ("Press any key"), the
+// converter build does not: a key typed beforehand is taken, or still there.
 TEST_F(GlInit, RestartShowsTheRampPalette) {
-  qobsys.build = kBuildConverter;  // no key wait in this build
-  gl_restart320();
-  EXPECT_EQ(glvideo.mode, 19);
-  EXPECT_EQ(glsystem.width, 320);
-  EXPECT_EQ(glpalshadow.ent[100][1], 36);
-  uint8_t rgb[3];
-  pc_dac_get(200, rgb);
-  EXPECT_EQ(rgb[0], 8);
+  for (qobbuild build : {kBuildStandard, kBuildConverter}) {
+    SCOPED_TRACE(build);
+    qobsys.build = build;
+    ASSERT_EQ(pc_bios_pushkey(0x2D78), 0);  // x
+    gl_restart320();
+    EXPECT_EQ(con_pollkey(), build == kBuildStandard ? -1 : 'x');
+    EXPECT_EQ(glvideo.mode, 19);
+    EXPECT_EQ(glsystem.width, 320);
+    EXPECT_EQ(glpalshadow.ent[100][1], 36);
+    uint8_t rgb[3];
+    pc_dac_get(200, rgb);
+    EXPECT_EQ(rgb[0], 8);
+  }
 }
 
 }  // namespace
