@@ -6,6 +6,8 @@
 
 #include "dosfiles.h"
 #include "keyscript.h"
+#include "platform.h"
+#include "progrun.h"
 #include "qobos/con.h"
 #include "qobos/qobsys.h"
 #include "qobos/gl.h"
@@ -93,6 +95,58 @@ TEST_F(WinTest, SelectRestoresTheConsoleState) {
   EXPECT_EQ(gltextwin.ty2, 292);
   EXPECT_EQ(gltextwin.titlecol, 19);
   EXPECT_EQ(gltextwin.textfg, 63);
+}
+
+// A 3D box: face, shadow on the right and bottom edges (corners included), light on
+// the top and left edges short of those corners.
+TEST_F(WinTest, BoxColoursByEdge) {
+  struct boxcase {
+    const char* name;
+    void (*draw)();
+    int light, face, shadow;
+  };
+  const boxcase cases[] = {
+      {"box3d 100", [] { win_box3d(10, 10, 20, 20, 100); }, 163, 147, 131},
+      {"box3d_grey", [] { win_box3d_grey(10, 10, 20, 20); }, 63, 47, 31},
+      {"box3d_colors", [] { win_box3d_colors(10, 10, 20, 20, 1, 2, 3); }, 1, 2, 3},
+  };
+  for (const boxcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::fill(fb.begin(), fb.end(), 0xAA);
+    c.draw();
+    EXPECT_EQ(px(15, 15), c.face);
+    EXPECT_EQ(px(15, 10), c.light);
+    EXPECT_EQ(px(10, 15), c.light);
+    EXPECT_EQ(px(10, 10), c.light);
+    EXPECT_EQ(px(20, 15), c.shadow);
+    EXPECT_EQ(px(15, 20), c.shadow);
+    EXPECT_EQ(px(20, 10), c.shadow);
+    EXPECT_EQ(px(10, 20), c.shadow);
+    EXPECT_EQ(px(21, 15), 0xAA);
+    EXPECT_EQ(px(15, 9), 0xAA);
+  }
+}
+
+// The error box: window 56 around the screen's centre, its title and then the
+// message printed, then the click wait (the ESC ends it here).
+TEST_F(WinTest, ErrorBoxTitleBoxAndMessage) {
+  FILE* log = std::fopen(at("box.txt").c_str(), "wb");
+  ASSERT_NE(log, nullptr);
+  sysflags.logto = 255, sysflags.logtofile = log;
+  ASSERT_EQ(pc_bios_pushkey(0x011B), 0);
+  win_errorbox("disk full");
+  sysflags.logto = 0, sysflags.logtofile = nullptr;
+  std::fclose(log);
+  std::string text;
+  ASSERT_TRUE(file_read(at("box.txt"), text));
+  EXPECT_EQ(text, "error occureddisk full");
+  EXPECT_EQ(wintab.a[0][56], 320 - 150);
+  EXPECT_EQ(wintab.a[1][56], 240 - 56);
+  EXPECT_EQ(wintab.a[2][56], 320 + 150);
+  EXPECT_EQ(wintab.a[3][56], 240 + 56);
+  EXPECT_EQ(px(320, 240 - 56 + 10), 19);  // the title bar
+  EXPECT_EQ(px(320, 240), 31);            // the client area
+  EXPECT_EQ(con_pollkey(), -1);           // the wait took its ESC
 }
 
 TEST_F(WinTest, RaisedFrameBandsAndRows) {
@@ -216,7 +270,8 @@ TEST_F(WinTest, InputBoxReadsALineInWindow56) {
     qobbuild build;
     int x1, x2;
     int escs;  // the converter's box also waits for a click: the end of the keys ends it
-  } cases[] = {{kBuildStandard, 120, 520, 0}, {kBuildConverter, 170, 470, 1}};
+    int cursor;  // the standard build's box switches the text cursor on
+  } cases[] = {{kBuildStandard, 120, 520, 0, 1}, {kBuildConverter, 170, 470, 1, 0}};
   for (const auto& c : cases) {
     qobsys.build = c.build;
     textcursor.on = 0;
@@ -229,6 +284,7 @@ TEST_F(WinTest, InputBoxReadsALineInWindow56) {
     EXPECT_EQ(wintab.a[1][56], 240 - 32);
     EXPECT_EQ(wintab.a[3][56], 240 + 32);
     EXPECT_EQ(ks.escs, c.escs);
+    EXPECT_EQ(textcursor.on, c.cursor);
     keyscript_bios("x\x1b");
     EXPECT_STREQ(win_inputbox(""), "leave");
   }
