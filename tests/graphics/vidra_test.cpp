@@ -10,6 +10,7 @@
 #include "qobos/kb.h"
 #include "qobos/mptr.h"
 #include "qobos/ms.h"
+#include "qobos/qobsys.h"
 #include "qobos/tm.h"
 #include "qobos/vidra.h"
 #include "qobos/win.h"
@@ -128,6 +129,38 @@ TEST_F(VidraTest, BothBarDrawersTakeTheScrollGesture) {
     drawer();
     EXPECT_EQ(pc_crtc_get(0x0C) << 8 | pc_crtc_get(0x0D), (480 - 401) * 160);
   }
+}
+
+// Only a transparent argument of exactly 1 leaves the frame under zero bytes; the
+// standard build's copy draws nothing.
+TEST_F(VidraTest, CopyAreaTransparency) {
+  std::string image(640 * 3, '\x05');
+  image.replace(640 + 5, 4, std::string("\0\x07\0\x09", 4));
+  FILE* f = std::fopen(at("sys.raw").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(image.data(), 1, image.size(), f);
+  std::fclose(f);
+  struct copycase {
+    qobbuild build;
+    int transparent;
+    uint8_t want[4];  // frame (2..5, 3)
+  };
+  const copycase cases[] = {{kBuildConverter, 1, {0xAA, 7, 0xAA, 9}},
+                            {kBuildConverter, 0, {0, 7, 0, 9}},
+                            {kBuildConverter, 2, {0, 7, 0, 9}},
+                            {kBuildStandard, 0, {0xAA, 0xAA, 0xAA, 0xAA}}};
+  std::vector<uint8_t> frame(16 * 16);
+  glsystem.fb = frame.data();
+  glsystem.width = glsystem.height = 16;
+  for (const copycase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.build << " transparent " << c.transparent);
+    qobsys.build = c.build;
+    std::fill(frame.begin(), frame.end(), 0xAA);
+    copyarea_wbm("sys.raw", 5, 1, 8, 1, 2, 3, c.transparent);
+    for (int k = 0; k < 4; k++) EXPECT_EQ(frame[3 * 16 + 2 + k], c.want[k]) << k;
+    EXPECT_EQ(frame[2 * 16 + 3], 0xAA);
+  }
+  glsystem.fb = nullptr;
 }
 
 TEST_F(VidraTest, BlinkPhaseFlipsAfter129Ticks) {
