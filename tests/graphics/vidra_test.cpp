@@ -99,12 +99,36 @@ TEST_F(VidraTest, StartBarStatesAndLogo) {
       ASSERT_EQ(glsystem.fb[size_t(464 + r) * 640 + c], (((logo[size_t(r) * kBarW + c] >> 2) + 64) >> 1) + 64);
   win_startbar_restore();
   EXPECT_EQ(std::vector<uint8_t>(glsystem.fb + size_t(464) * 640, glsystem.fb + size_t(480) * 640), under);
-  qobmouse.left = 0;
-  win_startbar_task();
-  EXPECT_EQ(vidrastate.barstate, 255);
-  qobmouse.x = 200;
-  win_startbar_task();
-  EXPECT_EQ(vidrastate.barstate, 0);
+  // Over the bar without the button the logo blinks: brightness 31 in the lit phase.
+  struct brightcase {
+    int x, left, phase;
+    uint8_t state;
+    int b;
+  };
+  const brightcase bright[] = {{10, 0, 255, 255, 31}, {10, 0, 0, 255, 0}, {200, 0, 255, 0, 0}, {200, 0x20, 255, 0, 0}};
+  for (const brightcase& c : bright) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << " phase " << c.phase);
+    qobmouse.x = c.x, qobmouse.left = uint8_t(c.left);
+    vidrastate.blinkphase = uint8_t(c.phase);
+    win_startbar_task();
+    EXPECT_EQ(vidrastate.barstate, c.state);
+    win_startbar_draw();
+    for (int r = 0; r < kBarH; r++)
+      for (int col = 0; col < kBarW; col++)
+        ASSERT_EQ(glsystem.fb[size_t(464 + r) * 640 + col], (((logo[size_t(r) * kBarW + col] >> 2) + c.b) >> 1) + 64);
+    win_startbar_restore();
+  }
+  // Switched off: the pointer goes composited, the request flags the pointer task,
+  // and the refresh draws no bar.
+  gldirty.throttleon = 1;
+  qobmouse.event = 0;
+  mptrstate.state = 255;
+  win_startbar_off();
+  EXPECT_EQ(vidrastate.baron, 0);
+  EXPECT_EQ(mptrstate.state, 0);
+  EXPECT_EQ(qobmouse.event, 255);
+  gl_refresh();  // the bar rows are still marked from the last draw: the screen gets the frame
+  EXPECT_EQ(std::vector<uint8_t>(pc_vram() + size_t(464) * 640, pc_vram() + size_t(480) * 640), under);
 }
 
 // Right button and left Shift scroll the display start, through either drawer;
