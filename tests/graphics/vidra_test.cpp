@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "platform_test.h"
+#include "qobos/clip.h"
+#include "qobos/qobapp.h"
+#include "qobos/startcfg.h"
 #include "qobos/gl.h"
 #include "qobos/kb.h"
 #include "qobos/mptr.h"
@@ -61,6 +64,61 @@ TEST_F(VidraTest, ConfiguredModeFrameAndWorkBoard) {
   EXPECT_EQ(blue(0, 100), (63 << 2) | (63 >> 4));  // light edge 63 of the blue ramp
   EXPECT_EQ(blue(100, 100), (31 << 2) | (31 >> 4)); // client area 31
   EXPECT_EQ(blue(100, 300), 0);                     // below the board: the empty background
+}
+
+std::string initline;
+// The console library's text screen just before each of its calls: the last
+// line seen on row 0 before the mode set clears it.
+void keep_row0() {
+  std::string r = pc_textrow(0);
+  if (!r.empty()) initline = r;
+}
+
+// What the full start says and shows: the start line by build, the drive icons 48
+// pixels apart with their labels, the work board's title, and its timer tasks in order.
+TEST_F(VidraTest, FullStartTextsIconsAndTasks) {
+  for (int d : {'c', 'd', 'e'}) std::filesystem::create_directories(root + "/" + char(d));
+  std::string image(640 * 80, '\0');
+  for (int r = 55; r <= 79; r++) image.replace(size_t(r) * 640 + 560, 34, std::string(34, '\xC8'));
+  FILE* f = std::fopen(at("sys.raw").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(image.data(), 1, image.size(), f);
+  std::fclose(f);
+  const appinfo info = {"VOLP - Make Animation", 1.0, "", "", "", 0, "", kBuildConverter};
+  for (qobbuild build : {kBuildStandard, kBuildConverter}) {
+    SCOPED_TRACE(build);
+    tm_off();
+    qobos_reset_all();
+    TaskMasterON();
+    qobsys.build = build;
+    qobsys.info = &info;
+    glsystem.bpp = 8;
+    glvideo.cfgmode = 0x101;
+    std::snprintf(startcfg.sysimage, sizeof startcfg.sysimage, "%s", "sys.raw");
+    const int32_t before = tasktab.count;
+    initline.clear();
+    pc_set_conout_hook(keep_row0);
+    FILE* log = std::fopen(at("start.txt").c_str(), "wb");
+    ASSERT_NE(log, nullptr);
+    sysflags.logto = 255, sysflags.logtofile = log;
+    qob_vidraon();
+    sysflags.logto = 0, sysflags.logtofile = nullptr;
+    std::fclose(log);
+    pc_set_conout_hook(nullptr);
+    EXPECT_EQ(initline, build == kBuildStandard ? "Now initializing QOBOS v0.6205 Vidra, please stand by..."
+                                                : "Now initializing QOBOS v0.6204 Vidra, please stand by...");
+    std::string text;
+    ASSERT_TRUE(file_read(at("start.txt"), text));
+    EXPECT_EQ(text.substr(0, 6), "c:d:e:");
+    EXPECT_NE(text.find("Quick work board - VOLP - Make Animation"), std::string::npos) << text;
+    const tm_taskfn want[] = {win_blink_task, gl_nulltask, mptr_keytask, clip_task, win_startbar_task, mptr_task};
+    ASSERT_EQ(tasktab.count - before, 6);
+    for (int i = 0; i < 6; i++) EXPECT_EQ(tasktab.fn[before + i], want[i]) << i;
+    if (build == kBuildConverter) {  // only this build copies the icons
+      for (int x : {0, 33, 48, 81, 96, 129}) EXPECT_EQ(glsystem.fb[size_t(400) * 640 + x], 0xC8) << x;
+      for (int x : {34, 47, 82, 95, 130}) EXPECT_NE(glsystem.fb[size_t(400) * 640 + x], 0xC8) << x;
+    }
+  }
 }
 
 TEST_F(VidraTest, ModesOutsideTheTableKeepTheSize) {
