@@ -51,20 +51,21 @@ struct BoxCase {
   int fx1, fy1, fx2, fy2, fattr;  // frame and its colours
   int bx1, by1, bx2, by2, battr;  // body window 60 (or the console window) and its colours
   const char* title;           // drawn on the frame's second row, or nullptr
+  int tcol;                    // its first column there, 0-based (the system message's after 31 blanks)
 };
 
 const BoxCase kBoxes[] = {
-    {"full", dlg_box_full, 50, 2, 2, 78, 48, 0x17, 3, 3, 77, 47, 0x07, nullptr},
-    {"full50", dlg_box_full50, 50, 2, 2, 78, 48, 0x17, 3, 3, 77, 47, 0x07, nullptr},
-    {"medium", dlg_box_medium, 50, 2, 10, 78, 30, 0x17, 3, 11, 77, 29, 0x07, nullptr},
-    {"split", dlg_box_split, 50, 2, 7, 78, 48, 0x17, 3, 8, 77, 47, 0x07, nullptr},
-    {"sysmsg_reset", dlg_box_sysmsg_reset, 25, 2, 8, 78, 18, 0x17, 3, 11, 77, 17, 0x07, "System message"},
-    {"sysmsg", dlg_box_sysmsg, 25, 2, 8, 78, 18, 0x17, 3, 11, 77, 17, 0x07, "System message"},
-    {"titled", [] { dlg_box_titled("Files"); }, 25, 2, 8, 78, 18, 0x17, 3, 11, 77, 17, 0x07, "Files"},
-    {"small", [] { dlg_box_small("Name?"); }, 25, 2, 12, 78, 16, 0x17, 3, 15, 77, 15, 0x07, "Name?"},
-    {"notice", [] { dlg_box_notice("Note"); }, 25, 4, 6, 76, 18, 0x2E, 5, 9, 75, 17, 0x2E, "Note"},
-    {"alert", [] { dlg_box_alert("Alert"); }, 25, 2, 4, 78, 22, 0x4C, 3, 7, 77, 21, 0x07, "Alert"},
-    {"screen", [] { dlg_box_screen("Screen"); }, 25, 2, 2, 79, 24, 0x2E, 3, 5, 78, 23, 0x0E, "Screen"},
+    {"full", dlg_box_full, 50, 2, 2, 78, 48, 0x17, 3, 3, 77, 47, 0x07, nullptr, -1},
+    {"full50", dlg_box_full50, 50, 2, 2, 78, 48, 0x17, 3, 3, 77, 47, 0x07, nullptr, -1},
+    {"medium", dlg_box_medium, 50, 2, 10, 78, 30, 0x17, 3, 11, 77, 29, 0x07, nullptr, -1},
+    {"split", dlg_box_split, 50, 2, 7, 78, 48, 0x17, 3, 8, 77, 47, 0x07, nullptr, -1},
+    {"sysmsg_reset", dlg_box_sysmsg_reset, 25, 2, 8, 78, 18, 0x17, 3, 11, 77, 17, 0x07, "System message", 33},
+    {"sysmsg", dlg_box_sysmsg, 25, 2, 8, 78, 18, 0x17, 3, 11, 77, 17, 0x07, "System message", 33},
+    {"titled", [] { dlg_box_titled("Files"); }, 25, 2, 8, 78, 18, 0x17, 3, 11, 77, 17, 0x07, "Files", 2},
+    {"small", [] { dlg_box_small("Name?"); }, 25, 2, 12, 78, 16, 0x17, 3, 15, 77, 15, 0x07, "Name?", 37},
+    {"notice", [] { dlg_box_notice("Note"); }, 25, 4, 6, 76, 18, 0x2E, 5, 9, 75, 17, 0x2E, "Note", 37},
+    {"alert", [] { dlg_box_alert("Alert"); }, 25, 2, 4, 78, 22, 0x4C, 3, 7, 77, 21, 0x07, "Alert", 37},
+    {"screen", [] { dlg_box_screen("Screen"); }, 25, 2, 2, 79, 24, 0x2E, 3, 5, 78, 23, 0x0E, "Screen", 36},
 };
 
 TEST_F(DlgTest, EveryBoxFromItsCells) {
@@ -97,7 +98,7 @@ TEST_F(DlgTest, EveryBoxFromItsCells) {
       EXPECT_EQ(twintab.win[60]->y2lo, b.by2);
     }
     if (b.title) {
-      EXPECT_NE(pc_textrow(b.fy1).find(b.title), std::string::npos) << pc_textrow(b.fy1);
+      EXPECT_EQ(int(pc_textrow(b.fy1).find(b.title)), b.tcol) << pc_textrow(b.fy1);
     }
     bool cleared = b.rows == 50 || std::string(b.name) == "sysmsg_reset" || std::string(b.name) == "alert";
     EXPECT_EQ(chr(1, 1), cleared ? ' ' : 'x');

@@ -34,8 +34,10 @@ TEST_F(ScrTest, GetAndPutAreTheIdentity) {
 }
 
 TEST_F(ScrTest, SwapFileRoundTrip) {
-  ASSERT_EQ(twin_define(60, 1, 1, 80, 25), 0);
-  twin_select(60);
+  // Window 60 short of the whole screen, so that its selection shows.
+  ASSERT_EQ(twin_define(11, 6, 60, 20, 60), 0);
+  ASSERT_EQ(twin_define(1, 1, 80, 25, 3), 0);
+  ASSERT_EQ(twin_select(60), 0);
   cio_gotoxy(5, 7);
   fill(1);
   std::vector<uint8_t> saved = text();
@@ -45,9 +47,13 @@ TEST_F(ScrTest, SwapFileRoundTrip) {
   EXPECT_EQ(file.substr(0, 4), "5 7 ");
   EXPECT_EQ(file.substr(4), std::string(saved.begin(), saved.end()));
   fill(2);
+  ASSERT_EQ(twin_select(3), 0);
   cio_gotoxy(1, 1);
   ASSERT_EQ(scr_load(60), 0);
   EXPECT_EQ(text(), saved);
+  cio_textinfo ti;
+  cio_gettextinfo(&ti);
+  EXPECT_EQ((std::vector<int>{ti.winleft, ti.wintop, ti.winright, ti.winbottom}), (std::vector<int>{11, 6, 60, 20}));
   EXPECT_EQ(cio_wherex(), 5);
   EXPECT_EQ(cio_wherey(), 7);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conlog.h"
+#include "keyscript.h"
 #include "platform_test.h"
 #include "progrun.h"
 #include "qobos/gl.h"
@@ -473,10 +474,29 @@ TEST_F(QobappTest, DesktopSetsMode7AndTheInnerWindow) {
   EXPECT_EQ(w.y2lo + 256 * w.y2hi, 23);
 }
 
+// The message file's words are shown glued together in the system message box,
+// each "message:" (any case) without its quoted text; then a key and status 1.
 TEST_F(QobappTest, TerminateEndsWithAFailureStatus) {
-  file_write(at("c/qobos.msb"), "message: \"x\" \n");
-  pc_bios_pushkey(0x011B);
-  EXPECT_EXIT(qobapp_terminate(), ::testing::ExitedWithCode(1), "");
+  // The prompt's "\r" writes over the first 29 characters of the words' line.
+  file_write(at("c/qobos.msb"),
+             std::string(29, '-') + " alpha message: \"hidden words\" beta\nMESSAGE: \"more\" gamma\n");
+  EXPECT_EXIT(
+      {
+        keyscript_start();
+        keyscript_bios("k");
+        // At the key wait: the box as the user sees it; a wrong one ends with 9.
+        ks.atkey = [] {
+          std::string box;
+          for (int r = 7; r < 18; r++) box += pc_textrow(r) + "\n";
+          fprintf(stderr, "%s", box.c_str());
+          bool right = box.find("QOBOS: Current program terminated") != std::string::npos &&
+                       box.find("alphamessage:betaMESSAGE:gamma") != std::string::npos &&
+                       box.find("hidden") == std::string::npos && box.find("more") == std::string::npos;
+          if (!right) _exit(9);
+        };
+        qobapp_terminate();
+      },
+      ::testing::ExitedWithCode(1), "alphamessage:betaMESSAGE:gamma");
 }
 
 TEST_F(QobappTest, InstStartRegistersTheHeartbeat) {
