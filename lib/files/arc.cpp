@@ -45,39 +45,83 @@ int arc_plainname(const char* name) {
   return strpbrk(name, "/\\:") ? 0 : 1;
 }
 
-// A name the index can carry as one word and the reader takes back.
+// A name the index can carry as one word, the reader takes back and
+// extraction can create in the current folder.
 static bool arc_storable(const char* name) {
-  if (!arc_plainname(name)) return false;
+  if (!arc_plainname(name) || strlen(name) >= static_cast<size_t>(kArcNameSize) ||
+      strlen(name) > static_cast<size_t>(kDosMaxName))
+    return false;
   for (const char* c = name; *c; c++)
     if (*c == ' ' || (*c >= 9 && *c <= 13)) return false;
   return true;
 }
 
-// Copies n bytes; false on a short read or a failed write.
-static bool arc_copy(FILE* in, FILE* out, uint64_t n) {
+// Copies n bytes. 0 done; 1 the input ended or failed; 2 a write failed.
+static int arc_copy(FILE* in, FILE* out, uint64_t n) {
   static char buf[kArcCopyChunk];
   while (n > 0) {
     size_t k = n < sizeof buf ? static_cast<size_t>(n) : sizeof buf;
-    if (fread(buf, 1, k, in) != k || fwrite(buf, 1, k, out) != k) return false;
+    if (fread(buf, 1, k, in) != k) return 1;
+    if (fwrite(buf, 1, k, out) != k) return 2;
     n -= k;
   }
-  return true;
+  return 0;
 }
 
 static void arc_endlines(FILE* idx) { fputs("^liste\n;End of archive file.\n", idx); }
+
+// The pair in the making: two temporary files beside the archive's names,
+// which take those names only when both are complete, so an old archive
+// stays whole until then and a link at either name is replaced, never written
+// through.
+struct arcout {
+  FILE* idx = nullptr;
+  FILE* dat = nullptr;
+  char idxtmp[kQPathSize] = {};
+  char dattmp[kQPathSize] = {};
+};
+
+static void arc_drop(arcout* o) {
+  if (o->idx) fclose(o->idx);
+  if (o->dat) fclose(o->dat);
+  if (o->idxtmp[0]) dos_remove(o->idxtmp);
+  if (o->dattmp[0]) dos_remove(o->dattmp);
+  *o = {};
+}
+
+// Closes both and gives them their names. 0 done; 3 a write, the close or the rename failed (nothing placed).
+static int arc_finish(arcout* o, const char* idxpath, const char* datpath) {
+  bool failed = ferror(o->idx) || ferror(o->dat) || fflush(o->idx) != 0 || fflush(o->dat) != 0;
+  if (fclose(o->dat) != 0) failed = true;
+  if (fclose(o->idx) != 0) failed = true;
+  o->idx = o->dat = nullptr;
+  if (failed || dos_replace(o->dattmp, datpath) != 0) {
+    arc_drop(o);
+    return 3;
+  }
+  o->dattmp[0] = 0;
+  if (dos_replace(o->idxtmp, idxpath) != 0) {
+    arc_drop(o);
+    return 3;
+  }
+  return 0;
+}
 
 int arc_write(const char* name, const char* pattern, uint8_t verbose) {
   char idxpath[kQPathSize], datpath[kQPathSize], date[64];
   arc_datetext(date, sizeof date);
   if (!pattern || !arc_paths(name, idxpath, datpath)) return 1;
-  FILE* dat = dos_fopen(datpath, "wb");
-  FILE* idx = dos_fopen(idxpath, "wb");
-  if (!dat || !idx) {
-    if (dat) fclose(dat);
-    if (idx) fclose(idx);
+  arcout o;
+  // Neither name may be a folder or a device: an archive is two plain files.
+  bool plain = dos_filekind(idxpath) <= 1 && dos_filekind(datpath) <= 1;
+  if (plain) o.dat = dos_tmpfile(datpath, o.dattmp, sizeof o.dattmp);
+  if (o.dat) o.idx = dos_tmpfile(idxpath, o.idxtmp, sizeof o.idxtmp);
+  if (!o.dat || !o.idx) {
+    arc_drop(&o);
     qobsys_printf("Cannot create the archive %s.\n", name);
     return 1;
   }
+  FILE* idx = o.idx;
   dos_find find;
   int found = dos_findfirst(pattern, 0, &find);
   fprintf(idx, ";QOBOS binary archive %s\n", qob_converter() ? "v1.1" : "v1.2");
@@ -87,6 +131,7 @@ int arc_write(const char* name, const char* pattern, uint8_t verbose) {
   fprintf(idx, "Subtype= none\n^list\n");
   int result = 0;
   uint64_t offset = 0;
+  bool ended = false;  // a member could not be read: the archive ends before it
   for (; found == 0; found = dos_findnext(&find)) {
     // The archive's own files match a pattern such as "*.*" in its folder.
     if (dos_samefile(find.name, idxpath) || dos_samefile(find.name, datpath)) continue;
@@ -98,35 +143,32 @@ int arc_write(const char* name, const char* pattern, uint8_t verbose) {
     FILE* m = dos_fopen(find.name, "rb");
     if (!m) {
       qobsys_printf("Cannot open %s, the archive ends before it.\n", find.name);
-      fclose(dat);
-      fclose(idx);
-      return 2;
+      ended = true;
+      break;
     }
     if (verbose == 1) qobsys_printf("%s\n", find.name);
     long size = fseek(m, 0, SEEK_END) == 0 ? ftell(m) : -1;
-    bool ok = size >= 0 && fseek(m, 0, SEEK_SET) == 0;
-    if (ok) {
-      fprintf(idx, "%s %llx %lx\n", find.name, static_cast<unsigned long long>(offset), size);
-      ok = arc_copy(m, dat, static_cast<uint64_t>(size));
-    }
+    int r = size >= 0 && fseek(m, 0, SEEK_SET) == 0 ? arc_copy(m, o.dat, static_cast<uint64_t>(size)) : 1;
     fclose(m);
-    if (!ok) {
+    if (r == 1) {
       qobsys_printf("Cannot read %s, the archive ends before it.\n", find.name);
-      fclose(dat);
-      fclose(idx);
-      return 2;
+      ended = true;
+      break;
     }
+    if (r == 2) {
+      arc_drop(&o);
+      qobsys_printf("Cannot write the archive %s.\n", name);
+      return 3;
+    }
+    fprintf(idx, "%s %llx %lx\n", find.name, static_cast<unsigned long long>(offset), size);
     offset += static_cast<uint64_t>(size);
   }
-  arc_endlines(idx);
-  bool failed = ferror(idx) || ferror(dat);
-  if (fclose(dat) != 0) failed = true;
-  if (fclose(idx) != 0) failed = true;
-  if (failed) {
+  if (!ended) arc_endlines(idx);
+  if (arc_finish(&o, idxpath, datpath) != 0) {
     qobsys_printf("Cannot write the archive %s.\n", name);
     return 3;
   }
-  return result;
+  return ended ? 2 : result;
 }
 
 // A hexadecimal number word of at most 64 bits.
@@ -173,7 +215,7 @@ static bool arc_member(FILE* dat, const arcentry& e) {
   char tmp[kQPathSize];
   FILE* out = dos_tmpfile(e.name, tmp, sizeof tmp);
   if (!out) return false;
-  bool ok = fseeko(dat, static_cast<off_t>(e.offset), SEEK_SET) == 0 && arc_copy(dat, out, e.size);
+  bool ok = fseeko(dat, static_cast<off_t>(e.offset), SEEK_SET) == 0 && arc_copy(dat, out, e.size) == 0;
   if (fclose(out) != 0) ok = false;
   if (ok && dos_replace(tmp, e.name) == 0) return true;
   dos_remove(tmp);

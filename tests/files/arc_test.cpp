@@ -204,6 +204,57 @@ TEST_F(ArcTest, NamesTheIndexCannotCarryAreLeftOutAndSaid) {
   EXPECT_EQ(get("arch.ctr"), index("*", "fine 0 1\n"));
 }
 
+// A write that fails part-way (a full disk) says so and leaves the old archive
+// whole: both files are put in place only once both are complete.
+TEST_F(ArcTest, FullDiskKeepsTheOldArchiveAndSaysTheWriteFailed) {
+  put("m0.dat", std::string(3000, 'm'));
+  put("m1.dat", std::string(3000, 'n'));
+  put("arch.ctr", "old index");
+  put("arch.bin", "old data");
+  for (long long room : {100LL, 4000LL}) {
+    pc_set_freespace(room);
+    conlog_start();
+    EXPECT_EQ(arc_write("arch", "*.dat", 0), 3) << room;
+    std::string out = conlog_take();
+    EXPECT_NE(out.find("Cannot write the archive arch."), std::string::npos) << out;
+    EXPECT_EQ(out.find("Cannot read"), std::string::npos) << out;
+    EXPECT_EQ(get("arch.ctr"), "old index");
+    EXPECT_EQ(get("arch.bin"), "old data");
+    EXPECT_EQ(pc_tmpfiles_open(), 0);
+  }
+  pc_set_freespace(-1);
+  for (const auto& e : std::filesystem::directory_iterator(at("")))
+    EXPECT_NE(e.path().filename().string()[0], '.') << "temporary file left: " << e.path();
+}
+
+TEST_F(ArcTest, WriterReplacesALinkAtItsNamesAndNeverWritesThroughIt) {
+  put("victim", "keep me");
+  put("a.txt", "abc");
+  ASSERT_EQ(symlink("victim", at("arch.bin").c_str()), 0);
+  ASSERT_EQ(symlink("victim", at("arch.ctr").c_str()), 0);
+  EXPECT_EQ(arc_write("arch", "*.txt", 0), 0);
+  EXPECT_EQ(get("victim"), "keep me");
+  EXPECT_EQ(get("arch.bin"), "abc");
+  struct stat st;
+  ASSERT_EQ(lstat(at("arch.ctr").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+// The longest names a folder holds go in and come back out.
+TEST_F(ArcTest, LongestNamesRoundTrip) {
+  mkdir(at("src").c_str(), 0777);
+  mkdir(at("dst").c_str(), 0777);
+  std::string n248(248, 'l'), n255(255, 'm');
+  put("src/" + n248, "248");
+  put("src/" + n255, "255");
+  ASSERT_EQ(chdir(at("src").c_str()), 0);
+  EXPECT_EQ(arc_write("../arch", "*", 0), 0);
+  ASSERT_EQ(chdir(at("dst").c_str()), 0);
+  EXPECT_EQ(arc_extract("../arch", 0), 0);
+  EXPECT_EQ(get("dst/" + n248), "248");
+  EXPECT_EQ(get("dst/" + n255), "255");
+}
+
 TEST_F(ArcTest, FuzzFixturesReplay) {
   int seen = 0;
   for (const auto& e : std::filesystem::directory_iterator(std::string(QOBOS_FIXTURES) + "/fuzz/arc")) {
