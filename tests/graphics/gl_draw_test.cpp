@@ -169,6 +169,18 @@ TEST_F(GlDraw, NoFrameDrawsNothing) {
   glsystem.height = 0;
 }
 
+// The marking line sends every row it crosses, whichever way it runs.
+TEST_F(GlDraw, LineDirtyMarksItsRows) {
+  frame(8);
+  gl_line_dirty(3, 9, 3, 4, C);
+  EXPECT_EQ(glsystem.fb[4 * W + 3], C);
+  EXPECT_EQ(glsystem.fb[9 * W + 3], C);
+  std::set<int> marks;
+  for (int y = 0; y < kMaxFrameLines; y++)
+    if (gldirty.line[y] == 255) marks.insert(y);
+  EXPECT_EQ(marks, (std::set<int>{4, 5, 6, 7, 8, 9}));
+}
+
 TEST_F(GlDraw, FloatLines) {
   std::vector<uint8_t> buf(320 * 200, 0);
   gl_linebuf(buf.data(), 320, 200, 0, 0, 10, 199, 7);
@@ -238,6 +250,11 @@ TEST_F(GlDraw, RampsTablesAndSpans) {
   gl_sintable(sin.data());
   EXPECT_EQ(sin[0], 128);
   EXPECT_EQ(sin[63], 254);
+  // The single-precision sum drifts from the exact one: from entry 903 on, and far
+  // by the end (a sum in double gives 57, 233 and 1 here).
+  EXPECT_EQ(sin[903], 58);
+  EXPECT_EQ(sin[40000], 252);
+  EXPECT_EQ(sin[65534], 61);
   frame(8);
   std::fill(glsystem.fb, glsystem.fb + W * H, 0);
   uint8_t* row = glsystem.fb + 2 * W;

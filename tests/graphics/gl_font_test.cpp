@@ -159,13 +159,23 @@ TEST_F(GlFont, ScanFindsTheMarkedCells) {
   glsystem.font[320 + 3] = 14;
   glsystem.font[320 + 6] = 2;
   for (int r = 2; r < 6; r++) glsystem.font[r * 320 + 7] = 2;
-  glsystem.font[320 + 9] = 4;
+  // A second cell at 9, its edge at 12 running down 8 rows, then the end mark.
+  glsystem.font[320 + 9] = 14;
+  glsystem.font[320 + 12] = 2;
+  for (int r = 2; r < 10; r++) glsystem.font[r * 320 + 13] = 2;
+  glsystem.font[320 + 15] = 4;
   EXPECT_EQ(gl_scanfont(10), 0);
-  EXPECT_EQ(glfont.scanned, 1);
+  EXPECT_EQ(glfont.scanned, 2);
   EXPECT_EQ(glfont.top[0], 1);
   EXPECT_EQ(glfont.col[0], 7);
   EXPECT_EQ(glfont.bottom[0], 6);
-  EXPECT_EQ(gl_drawfontsheet(0, 0, 10), 7);
+  EXPECT_EQ(glfont.col[1], 13);
+  EXPECT_EQ(glfont.bottom[1], 10);
+  EXPECT_EQ(gl_drawfontsheet(0, 0, 10), 11);
+  // The count limits the cells scanned, and so the rows drawn.
+  EXPECT_EQ(gl_scanfont(1), 0);
+  EXPECT_EQ(glfont.scanned, 1);
+  EXPECT_EQ(gl_drawfontsheet(0, 0, 1), 7);
   EXPECT_EQ(glsystem.fb[0], 12);
   EXPECT_EQ(glsystem.fb[64 + 3], 14);
 }
