@@ -4,23 +4,30 @@
 # A module's header is include/qobos/<mod>.h; its layer is the folder of
 # lib/*/<mod>.cpp or lib/*/<mod>_*.cpp, else of the sources that include it
 # first. qobos.h includes the whole library and sits with the runtime. An
-# include line that ends in "// up: <why>" is a call up the system itself makes.
-# Outside lib/platform only platform.h and platform_test.h of it are seen.
-set(layer_names platform system config files drivers console images graphics runtime)
+# include line that ends in "// up: <why>" is a call up the system itself makes;
+# the check counts them. Outside lib/platform only platform.h and
+# platform_test.h of it are seen.
+#
+# The order is the one the code has. Configuration and files read each other's
+# records, and the console and the graphics system are one layer: the graphics
+# console draws the console's text, and the console's setters drive it. The
+# captures live with the graphics they capture; the images above read and show
+# the frame buffer.
 set(layer_platform 0)
 set(layer_system 1)
 set(layer_config 2)
 set(layer_files 2)
 set(layer_drivers 3)
 set(layer_console 4)
+set(layer_graphics 4)
 set(layer_images 5)
-set(layer_graphics 6)
-set(layer_runtime 7)
-set(layer_order "platform < system < config, files < drivers < console < images < graphics < runtime < programs")
+set(layer_runtime 6)
+set(layer_order "platform < system < config, files < drivers < console, graphics < images < runtime < programs")
 
 file(GLOB_RECURSE lib_files RELATIVE ${ROOT} ${ROOT}/lib/*.cpp ${ROOT}/lib/*.h)
 file(GLOB pub_headers RELATIVE ${ROOT} ${ROOT}/include/qobos/*.h)
 set(errors "")
+set(ups 0)
 
 # The folder of a library file: lib/<folder>/...
 function(folder_of path out)
@@ -81,8 +88,9 @@ foreach(f ${lib_files} ${pub_headers})
       continue()
     endif()
     set(inc ${CMAKE_MATCH_1})
+    set(marked OFF)
     if(line MATCHES "// up: ")
-      continue()
+      set(marked ON)
     endif()
     if(inc MATCHES "^qobos/([A-Za-z0-9_]+)\\.h$")
       set(incdir ${owner_${CMAKE_MATCH_1}})
@@ -101,7 +109,13 @@ foreach(f ${lib_files} ${pub_headers})
       continue()
     endif()
     if(layer_${incdir} GREATER own)
-      string(APPEND errors "  ${f}:${lineno}: includes \"${inc}\" (${incdir}), above its own layer (${dir}).\n")
+      if(marked)
+        math(EXPR ups "${ups} + 1")
+      else()
+        string(APPEND errors "  ${f}:${lineno}: includes \"${inc}\" (${incdir}), above its own layer (${dir}).\n")
+      endif()
+    elseif(marked)
+      string(APPEND errors "  ${f}:${lineno}: \"${inc}\" (${incdir}) is not above ${dir}: drop its // up:.\n")
     endif()
   endforeach()
 endforeach()
@@ -112,3 +126,4 @@ if(errors)
     "to a lower header; where the system itself calls up, end the include line "
     "with // up: <why>.")
 endif()
+message(STATUS "Layer check: includes point down (${layer_order}); ${ups} calls up (// up:) remain.")

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform.h"
-#include "qobos/con.h"  // up: txt_printquoted prints through the console
+#include "qobos/con.h"  // up: txt_printquoted clears the console and homes its cursor
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
 

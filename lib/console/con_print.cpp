@@ -7,14 +7,14 @@
 
 #include "platform.h"
 #include "qobos/con.h"
-#include "qobos/gl.h"  // up: the print follows the video mode and refresh
+#include "qobos/gl.h"
 #include "qobos/kb.h"
 #include "qobos/msb.h"
-#include "qobos/mptr.h"  // up: the pointer leaves the frame while text is drawn
+#include "qobos/mptr.h"
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
 #include "qobos/tm.h"
-#include "qobos/win.h"  // up: the text cursor is a raised box
+#include "qobos/win.h"
 
 conflags_rec conflags;
 textcursor_rec textcursor;

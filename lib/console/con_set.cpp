@@ -1,13 +1,13 @@
 // Console setters: window, cursor, colours, clear, refresh and the console starts.
 #include "platform.h"
-#include "qobos/clip.h"  // up: the 320 x 200 start switches the capture keys on
+#include "qobos/clip.h"
 #include "qobos/con.h"
-#include "qobos/gl.h"  // up: the setters drive the graphics console
-#include "qobos/mptr.h"  // up: the console starts switch the pointer
+#include "qobos/gl.h"
+#include "qobos/mptr.h"
 #include "qobos/ms.h"
 #include "qobos/qobsys.h"
 #include "qobos/qobapp.h"  // up: the 320 x 200 start reads the configuration again
-#include "qobos/vidra.h"  // up: the way back to text takes the windowing hooks off
+#include "qobos/vidra.h"
 
 static bool textmode() { return glvideo.mode == 3; }
 

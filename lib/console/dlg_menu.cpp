@@ -7,7 +7,7 @@
 #include "platform.h"
 #include "qobos/con.h"
 #include "qobos/dlg.h"
-#include "qobos/gl.h"  // up: the graphics list draws into the frame
+#include "qobos/gl.h"
 #include "qobos/kb.h"
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"

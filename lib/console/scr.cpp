@@ -6,7 +6,7 @@
 
 #include "platform.h"
 #include "qobos/con.h"
-#include "qobos/gl.h"  // up: the text screen is drawn into the graphics console
+#include "qobos/gl.h"
 #include "qobos/qfile.h"
 #include "qobos/twin.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform.h"
 #include "qobos/con.h"
-#include "qobos/gl.h"  // up: the player shows its frames in mode 0x13
+#include "qobos/gl.h"
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
 

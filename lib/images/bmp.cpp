@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "qobos/gl.h"  // up: saves and shows the frame buffer
+#include "qobos/gl.h"
 #include "qobos/img.h"
 #include "qobos/imgrd.h"
 #include "qobos/le.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform.h"
-#include "qobos/gl.h"  // up: the filters work on the frame buffer
+#include "qobos/gl.h"
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
 

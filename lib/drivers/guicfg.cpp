@@ -3,8 +3,9 @@
 
 #include <cstring>
 
+#include "qobos/kb.h"
 #include "qobos/le.h"
-#include "qobos/ms.h"  // up: the record takes the mouse pointer's place
+#include "qobos/ms.h"
 #include "qobos/qfile.h"
 
 static const char kGuicfgFile[] = "qobguic.cfg";
@@ -40,17 +41,17 @@ int guicfg_key(int key, int32_t* record, const uint8_t* keys) {
   const int32_t sel = record[kGuicfgSel];
   // A selection outside the record changes no word.
   int32_t* word = sel >= 0 && sel < kGuicfgWords ? &record[sel] : nullptr;
-  if (keys[29]) {
+  if (keys[kScanCtrl]) {
     if (key == 'r') std::memset(record, 0, kGuicfgWords * sizeof(int32_t));
-    // Digit keys 1 .. 9, 0 have scan codes 2 .. 11.
-    for (int code = 2; code <= 11; code++) {
+    // Digit keys 1 .. 9, 0 follow each other.
+    for (int code = kScan1; code <= kScan0; code++) {
       if (keys[code]) {
-        record[kGuicfgSel] = code == 11 ? 0 : code - 1;
+        record[kGuicfgSel] = code == kScan0 ? 0 : code - kScan1 + 1;
         return key;
       }
     }
   }
-  if (keys[42] || keys[54]) {
+  if (keys[kScanLShift] || keys[kScanRShift]) {
     if (key == '+') {
       if (word) guicfg_add(word, 8);
       return key;

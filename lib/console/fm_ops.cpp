@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "platform.h"
-#include "qobos/dlg.h"   // up: the operations ask through dialog boxes
+#include "qobos/dlg.h"
 #include "qobos/fm.h"
-#include "qobos/gl.h"    // up: the shell runs in text mode 3
-#include "qobos/kb.h"    // up: the shell hands the keyboard to the program
-#include "qobos/mptr.h"  // up: the busy pointer while a command runs
+#include "qobos/gl.h"
+#include "qobos/kb.h"
+#include "qobos/mptr.h"
 #include "qobos/qfile.h"
 #include "qobos/qobsys.h"
 

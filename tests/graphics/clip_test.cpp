@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dosfiles.h"
-#include "imgtest.h"
+#include "../images/imgtest.h"
 #include "platform_test.h"
 #include "qobos/clip.h"
 #include "qobos/gl.h"

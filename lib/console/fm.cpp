@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "platform.h"
-#include "qobos/con.h"  // up: the listing is drawn through the console
-#include "qobos/gl.h"   // up: the file manager sets text mode 3
-#include "qobos/kb.h"   // up: keys come from the keyboard driver's scan codes
+#include "qobos/con.h"
+#include "qobos/gl.h"
+#include "qobos/kb.h"
 #include "qobos/qfile.h"
-#include "qobos/twin.h"  // up: the listing's frame
+#include "qobos/twin.h"
 #include "qobos/txt.h"
 
 fmlist_rec fmlist;

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "qobos/bmp.h"
-#include "qobos/gl.h"  // up: captures are of the graphics frame buffer
+#include "qobos/bmp.h"  // up: a capture is written as a BMP file
+#include "qobos/gl.h"
 #include "qobos/kb.h"
 #include "qobos/qfile.h"
 #include "qobos/startcfg.h"
