@@ -30,6 +30,8 @@ constexpr uint32_t kHoldTicks = 2;
 constexpr uint64_t kHoldMaxNs = 1000000000;
 // After Ctrl+C the hot-key task has this long to take the emergency exit.
 constexpr uint64_t kEndWaitNs = 3000000000;
+// And the program this long to end after an end signal: then it ends anyway.
+constexpr unsigned kEndBoundS = 5;
 constexpr int kMaxPressed = 16;     // keys held at once (kitty protocol)
 constexpr int kGfxLines = 128;      // lines of text kept for a graphics mode
 constexpr int kGfxLineSize = 512;
@@ -887,8 +889,11 @@ static void ht_pump(int why) {
   bool fed = ht_feed();
   // A signal waiting for the driver (the keys go in at the next pump once it is
   // there) answers waits only while there is none.
-  // While the window is open its keys answer, whatever standard input does.
-  bool ended = (ht.in_eof && !host_window_open()) || (ht_endsig != 0 && !ht.endpushed && !pc_kbd_hooked());
+  // While the window is open its keys answer, whatever standard input does;
+  // end keys on their way to the hot-key task go first (a closed window).
+  bool exitcoming = ht.endpushed && pc_kbd_hooked();
+  bool ended = (ht.in_eof && !host_window_open() && !exitcoming) ||
+               (ht_endsig != 0 && !ht.endpushed && !pc_kbd_hooked());
   if (!fed && ht.inlen == 0 && ended && (ht.keywait || why == 3)) {
     // Standard input has ended: every key wait is answered with ESC.
     htev esc;
@@ -968,8 +973,15 @@ static void ht_signal(int sig) {
   raise(sig);
 }
 
+// The end signal's bound ran out: a program stuck where no platform call
+// comes (the host's graphics driver, a loop) still ends, the terminal put back.
+static void ht_endbound(int) {
+  ht_quickrestore();
+  _exit(128 + ht_endsig);
+}
+
 // SIGINT, SIGTERM, SIGHUP: the first takes the emergency exit at the next
-// platform call; a second one, while that runs, ends at once.
+// platform call, within a bound; a second one, while that runs, ends at once.
 static void ht_endsignal(int sig) {
   if (ht_endsig != 0) {
     ht_quickrestore();
@@ -977,6 +989,7 @@ static void ht_endsignal(int sig) {
     _exit(128 + sig);
   }
   ht_endsig = sig;
+  alarm(kEndBoundS);
 }
 
 // Ctrl+Z: the shell gets its terminal back while the program is stopped, and
@@ -1059,6 +1072,8 @@ void host_term_start() {
   sa.sa_flags = SA_RESTART;
   sa.sa_handler = ht_endsignal;
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+  sa.sa_handler = ht_endbound;
+  sigaction(SIGALRM, &sa, nullptr);
   // Only a terminal needs putting back after the others.
   if (ht.in_tty || ht.out_tty) {
     static const int kSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
@@ -1067,7 +1082,8 @@ void host_term_start() {
     signal(SIGWINCH, ht_winch);
   }
   pc_screenshot_start();
-  host_window_start();
+  // Standard output goes into the pipe by now: the window asks what it was.
+  host_window_start(ht.out_tty);
   pc_set_input_pump(ht_pump);
   // Flushed standard output reaches the screen before the next console output.
   if (ht.capture) pc_set_conout_hook(ht_capture_show);

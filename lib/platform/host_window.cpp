@@ -18,6 +18,10 @@
 
 #if QOBOS_HAVE_SDL
 #include <SDL.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace {
 
@@ -155,8 +159,13 @@ void hw_events() {
     switch (e.type) {
       case SDL_WINDOWEVENT:
         // The close button, once a click (SDL_QUIT follows it and is not a second one):
-        // a second click while the exit runs ends at once, as a second Ctrl+C.
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) host_term_endask();
+        // the window goes, so the key waits are answered as at the end of standard
+        // input, and the emergency exit runs as after Ctrl+C.
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          host_window_stop();
+          host_term_endask();
+          return;
+        }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           hw.drawn = false;
         break;
@@ -271,7 +280,7 @@ void hw_draw() {
 
 }  // namespace
 
-void host_window_start() {
+void host_window_start(bool out_tty) {
   if (hw.open) return;
   const char* want = getenv("QOBOS_WINDOW");
   if (want != nullptr && std::strcmp(want, "0") == 0) return;
@@ -279,7 +288,7 @@ void host_window_start() {
   const char* x = getenv("DISPLAY");
   const char* wl = getenv("WAYLAND_DISPLAY");
   if ((x == nullptr || *x == 0) && (wl == nullptr || *wl == 0)) return;
-  if (!asked && isatty(STDOUT_FILENO) != 1) return;
+  if (!asked && !out_tty) return;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C and the end signals stay the terminal's
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -329,6 +338,18 @@ void host_window_pump(int why) {
   hw_draw();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker names the graphics driver's own blocks by the driver's file
+// (the suppressions of the tests), which the video subsystem unloads when it
+// quits: the files stay mapped, not run, where the sanitizers are built in.
+int hw_keepmapped(struct dl_phdr_info* info, size_t, void*) {
+  const char* name = info->dlpi_name;
+  if (name != nullptr && (std::strstr(name, "/dri/") != nullptr || std::strstr(name, "libgallium") != nullptr))
+    dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+#endif
+
 // Texture, renderer, window, then the video subsystem: the graphics driver
 // and its threads are gone before the exit handlers run, which may already
 // have destroyed what its compiler needs for a picture of a new size.
@@ -341,12 +362,15 @@ void host_window_stop() {
   hw.tex = nullptr;
   hw.ren = nullptr;
   hw.win = nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+  dl_iterate_phdr(hw_keepmapped, nullptr);
+#endif
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 #else
 
-void host_window_start() {}
+void host_window_start(bool) {}
 int host_window_open() { return 0; }
 void host_window_pump(int) {}
 void host_window_stop() {}

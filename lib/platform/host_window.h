@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // Opens the window when a display is there and QOBOS_WINDOW allows it (never
-// when standard output is not a terminal, unless QOBOS_WINDOW=1).
-void host_window_start();
+// when standard output, out_tty, is not a terminal, unless QOBOS_WINDOW=1).
+void host_window_start(bool out_tty);
 // 1 while the window is open: its keys answer the key waits.
 int host_window_open();
 // Takes the window's events and redraws what changed, at most at the display rate.

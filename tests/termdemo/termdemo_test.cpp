@@ -1,6 +1,7 @@
 // The terminal demo run as a person's pipeline would: keys from piped bytes, ESC once they end.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 
@@ -255,6 +256,21 @@ TEST_F(TermdemoPty, SecondCtrlCEndsAtOnce) {
   EXPECT_EQ(waitpid(p.pid, &status, WNOHANG), 0) << "the first Ctrl+C waits for the program";
   pty_send(p, "\x03");
   EXPECT_EQ(finish(), 130);
+  EXPECT_TRUE(restored());
+}
+
+// One end signal bounds the end: a program that never reaches the emergency
+// exit still ends about 5 s later, with 128 + the signal, the terminal put back.
+TEST_F(TermdemoPty, OneEndSignalEndsWithinItsBound) {
+  start({"busy", "b"});
+  ASSERT_TRUE(until("busy after a key"));
+  pty_send(p, "x");
+  usleep(200000);
+  auto sent = std::chrono::steady_clock::now();
+  kill(p.pid, SIGTERM);
+  EXPECT_EQ(finish(), 143) << "-1: killed after 10 s, the end signal never ended it";
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  EXPECT_GE(took.count(), 4000) << "the program gets its seconds";
   EXPECT_TRUE(restored());
 }
 

@@ -1,28 +1,22 @@
 #!/usr/bin/env bash
 # Runs a picture view in the window on a virtual X server of its own.
-# Usage: window_test.sh pixels|aspect|escape|emergency|close|mouse QOBPROBE QOBPROBE_CONV PICTURE LSAN_SUPPRESSIONS
-#        TERMDEMO [WMCLOSE]
+# Usage: window_test.sh pixels|aspect|escape|emergency|close|mouse|default QOBPROBE QOBPROBE_CONV PICTURE
+#        LSAN_SUPPRESSIONS TERMDEMO PTYRUN [WMCLOSE]
+# The program is bounded (TERM, then KILL): a hang or a crash fails at once and
+# is never tried again. Only an X event may be sent again when it came late
+# (the log says so); the waits for the server are long, for a busy machine.
 set -uo pipefail
 for t in Xvfb xdotool import convert compare timeout; do
   command -v "$t" >/dev/null || { echo "window test skipped: $t is not installed (scripts/deps installs it)"; exit 77; }
 done
-# Each attempt on a server of its own; on a busy machine an X event can come too
-# late, so a case passes when one of three attempts does (a fault fails them all).
-if [ -z "${QOBOS_WINDOW_ATTEMPT:-}" ]; then
-  for n in 1 2 3; do
-    QOBOS_WINDOW_ATTEMPT=$n timeout 100 bash "$0" "$@"
-    rc=$?
-    [ "$rc" -eq 0 ] || [ "$rc" -eq 77 ] && exit "$rc"
-    echo "window $1: attempt $n failed (status $rc)"
-  done
-  exit 1
-fi
-case_=$1 probe=$2 probeconv=$3 pic=$4 termdemo=$6 wmclose=${7:-}
+case_=$1 probe=$2 probeconv=$3 pic=$4 termdemo=$6 ptyrun=$7 wmclose=${8:-}
 export LSAN_OPTIONS="suppressions=$5${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 dir=$(mktemp -d)
 xpid="" ppid=""
 finish() {
+  # The program's bound hands the TERM on, and KILLs what is left 10 s later.
   [ -n "$ppid" ] && kill "$ppid" 2>/dev/null
+  [ -n "$ppid" ] && wait "$ppid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$dir"
@@ -51,19 +45,51 @@ if [ "$case_" = mouse ]; then
   printf 'begin preferences\nmousecomport= $1\nend.\n' >"$dir/root/c/qobos.cfg"
 fi
 name=$(basename "$prog")
+# Every run is bounded: TERM after 90 s, KILL 10 s later.
+run=(timeout -k 10 90)
+# Freed memory poisoned: a driver that runs on in the exit handlers reads it.
+export MALLOC_PERTURB_=165
 # The mouse lines are read while the program runs: its standard output goes out a line at a time.
-run=(timeout 60)
 if [ "$case_" = mouse ]; then
   command -v stdbuf >/dev/null || { echo "window test skipped: stdbuf is not installed"; exit 77; }
   run+=(stdbuf -oL)
   export ASAN_OPTIONS="verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 fi
-QOBOS_WINDOW=1 QOBOS_ROOT="$dir/root" QOBOS_SCREENSHOT="$dir/shots" \
-  "${run[@]}" "$prog" "${args[@]}" </dev/null >"$dir/out" 2>"$dir/err" &
+if [ "$case_" = default ]; then
+  # A person at a terminal on a desktop: no QOBOS_WINDOW, standard input and output the terminal.
+  unset QOBOS_WINDOW
+  TERM=xterm QOBOS_ROOT="$dir/root" QOBOS_SCREENSHOT="$dir/shots" \
+    "${run[@]}" "$ptyrun" "$prog" "${args[@]}" </dev/null >"$dir/out" 2>"$dir/err" &
+else
+  QOBOS_WINDOW=1 QOBOS_ROOT="$dir/root" QOBOS_SCREENSHOT="$dir/shots" \
+    "${run[@]}" "$prog" "${args[@]}" </dev/null >"$dir/out" 2>"$dir/err" &
+fi
 ppid=$!
+# The program's end: its status, and a hang (the bound's 124 or 137) or a crash named.
+ended() {
+  wait "$ppid"
+  status=$?
+  ppid=""
+  case $status in
+    124 | 137) fail "the program hung: ended by its bound (status $status)" ;;
+    134 | 135 | 136 | 139) fail "the program crashed (status $status)" ;;
+  esac
+}
+# Sends an X event again while the program has not taken it: an event on a busy
+# server can come late. What the program does with it, and its end, are not retried.
+again_until_gone() {
+  local what=$1
+  shift
+  for n in $(seq 5); do
+    for _ in $(seq 100); do kill -0 "$ppid" 2>/dev/null || return 0; sleep 0.1; done
+    timeout 5 xdotool search --name "^$name\$" >/dev/null 2>&1 || return 0
+    echo "window $case_: $what came late or was lost (the window is still there after 10 s): sent again ($n)"
+    "$@"
+  done
+}
 
 win=""
-for _ in $(seq 300); do
+for _ in $(seq 600); do
   win=$(timeout 5 xdotool search --name "^$name\$" 2>/dev/null | head -1)
   [ -n "$win" ] && break
   if ! kill -0 "$ppid" 2>/dev/null; then
@@ -91,6 +117,7 @@ if [ "$case_" = mouse ]; then
     grep -q "^mouse [0-9]" "$dir/out" && break
     sleep 0.2
   done
+  [ "$step" -gt 1 ] && echo "window mouse: the first move reached the driver at try $step (the earlier ones came late)"
   until_out "^mouse [0-9]"
   sleep 0.3
   read -r _ x0 y0 _ _ <<<"$(last_mouse)"
@@ -101,9 +128,8 @@ if [ "$case_" = mouse ]; then
   until_out "^mouse $((x0 + 40)) $((y0 + 16)) [1-9][0-9]* 0\$"
   timeout 5 xdotool mouseup 1
   timeout 5 xdotool key Escape
-  wait "$ppid"
-  status=$?
-  ppid=""
+  again_until_gone ESC timeout 5 xdotool key Escape
+  ended
   [ "$status" -eq 0 ] || fail "exit status $status after ESC"
   echo "window $case_: passed"
   exit 0
@@ -153,14 +179,16 @@ if [ "$case_" = emergency ]; then
   timeout 5 xdotool keydown Shift_L keydown Shift_R keydown Delete
   sleep 0.5
   timeout 5 xdotool keyup Delete keyup Shift_R keyup Shift_L
+  again_until_gone "Shift+Shift+Delete" timeout 5 xdotool keydown Shift_L keydown Shift_R keydown Delete sleep 0.5 \
+    keyup Delete keyup Shift_R keyup Shift_L
 elif [ "$case_" = close ]; then
   timeout 5 "$wmclose" "$win" || fail "wmclose could not ask"
+  again_until_gone "the close message" timeout 5 "$wmclose" "$win"
 else
   timeout 5 xdotool key Escape
+  again_until_gone ESC timeout 5 xdotool key Escape
 fi
-wait "$ppid"
-status=$?
-ppid=""
+ended
 if [ "$case_" = emergency ] || [ "$case_" = close ]; then
   # Closing takes Ctrl+C's road, whose status is 128 + SIGINT.
   want=255
