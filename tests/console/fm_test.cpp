@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr uint8_t kEnter = 28, kEsc = 1, kUp = 72, kDown = 80, kPgUp = 73, kPgDn = 81,
                   kIns = 82, kDel = 83, kY = 21, kN = 49;
+constexpr uint8_t kC = 46, kE = 18, kW = 17, kS = 31, kU = 22, kB = 48;
 
 // Each key goes in when a wait asks for one and the driver's stack is empty, so
 // the keys arrive in order; the screen is kept as it was before each key. Once
@@ -123,6 +125,7 @@ struct MoveCase {
   std::vector<uint8_t> keys;
   int yloc;
   std::string chosen;
+  const char* into = nullptr;  // a folder of three entries (".", "..", "a") made for the case
 };
 
 TEST_F(FmTest, MovesScrollAndStopAtTheEnds) {
@@ -136,6 +139,8 @@ TEST_F(FmTest, MovesScrollAndStopAtTheEnds) {
       {"page up at the top", 18, {kPgUp, kUp, kEnter}, 0, "."},
       {"page down and back", 18, {kPgDn, kPgDn, kPgUp, kEnter}, 6, "f04"},
       {"five entries stop at row 4", 3, {kDown, kDown, kDown, kDown, kDown, kDown, kEnter}, 0, "f02"},
+      // Letter c into a shorter folder: yloc comes back while it exceeds the count.
+      {"a shorter listing pulls yloc back", 18, {kPgDn, kPgDn, kC, kS, kU, kB, kEnter, kEnter}, 3, "", "sub"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,10 +152,19 @@ TEST_F(FmTest, MovesScrollAndStopAtTheEnds) {
                           "f10", "f11", "f12", "f13", "f14", "f15", "f16", "f17", "f18", "f19"})
       unlink(f);
     files(c.entries);
+    if (c.into) {
+      ASSERT_EQ(mkdir(c.into, 0755), 0);
+      dosfile_put((std::string(c.into) + "/a").c_str(), "");
+    }
     std::vector<uint8_t> keys = c.keys;
     if (keys.back() != kEnter) keys.push_back(kEnter);
     EXPECT_EQ(run(keys), c.chosen);
     EXPECT_EQ(fmlist.yloc, c.yloc);
+    if (c.into) {
+      EXPECT_EQ(fmlist.count, 3);
+      ASSERT_EQ(chdir(".."), 0);
+      std::filesystem::remove_all(c.into);
+    }
   }
 }
 
@@ -209,7 +223,6 @@ TEST_F(FmTest, DeletingTheLastEntryKeepsTheListingWhole) {
   EXPECT_EQ(fmlist.yloc, 7);
 }
 
-constexpr uint8_t kC = 46, kE = 18, kW = 17, kS = 31, kU = 22, kB = 48;
 
 std::string cwd_tail() {
   char cwd[4096];
