@@ -196,7 +196,12 @@ static bool dos_casefind(const char* dir, const char* name, char* found, size_t 
   return ok;
 }
 
-int dos_mappath(const char* dospath, char* out, size_t outsize) {
+// The mapping. A lookup leaves the disk as it is and takes, for a name that is
+// missing, the one that differs only in letter case (DOS names ignore case), in
+// any folder. write: the path is about to be created or written, so the
+// drive's folder is made when it is missing, and the last name keeps its
+// exact spelling, as the program gave it.
+static int dos_map(const char* dospath, char* out, size_t outsize, bool write) {
   if (!dospath || !*dospath) return 2;
   if (!out || outsize == 0) return 1;
   size_t inlen = strlen(dospath);
@@ -214,7 +219,7 @@ int dos_mappath(const char* dospath, char* out, size_t outsize) {
     if (!dos_root(root, sizeof root)) return 1;
     int n = snprintf(buf, sizeof buf, "%s/%c", root, tolower(static_cast<unsigned char>(p[0])));
     if (n < 0 || static_cast<size_t>(n) >= sizeof buf) return 1;
-    if (!dos_drivefolder(buf)) return 3;
+    if (write && !dos_drivefolder(buf)) return 3;
     len = top = static_cast<size_t>(n);
     rest = p + 2;
   } else if (p[0] == '/') {
@@ -246,8 +251,8 @@ int dos_mappath(const char* dospath, char* out, size_t outsize) {
     size_t mark = len;
     if (!dos_append(buf, sizeof buf, &len, comp)) return 1;
     struct stat st;
-    // DOS names ignore case inside a drive; a host path means exactly its own name.
-    if (drive && strcmp(comp, "..") != 0 && !dos_haswild(comp) && lstat(buf, &st) != 0) {
+    bool last = *s == 0 || strspn(s, "/") == strlen(s);
+    if (!(write && last) && strcmp(comp, "..") != 0 && !dos_haswild(comp) && lstat(buf, &st) != 0) {
       char found[256];
       if (dos_casefind(dir, comp, found, sizeof found)) {
         len = mark;
@@ -260,6 +265,21 @@ int dos_mappath(const char* dospath, char* out, size_t outsize) {
   if (len + 1 > outsize) return 1;
   memcpy(out, buf, len + 1);
   return 0;
+}
+
+int dos_mappath(const char* dospath, char* out, size_t outsize) { return dos_map(dospath, out, outsize, false); }
+
+// The mapping of a path about to be written (created, renamed to, made a folder).
+static int dos_mapwrite(const char* dospath, char* out, size_t outsize) {
+  return dos_map(dospath, out, outsize, true);
+}
+
+// A name that differs only in letter case from the one a write keeps (host)
+// is there: to a call that must not replace a file, the same file.
+static bool dos_casetaken(const char* dospath, const char* host) {
+  char found[kDosHostMax];
+  struct stat st;
+  return dos_mappath(dospath, found, sizeof found) == 0 && strcmp(found, host) != 0 && lstat(found, &st) == 0;
 }
 
 // ---------------------------------------------------------------- files
@@ -351,11 +371,6 @@ static FILE* dos_open(const char* path, const char* mode, bool nofollow) {
     errno = EIO;
     return nullptr;
   }
-  char host[kDosHostMax];
-  if (dos_mappath(path, host, sizeof host) != 0) {
-    errno = ENOENT;
-    return nullptr;
-  }
   char m[16];
   size_t k = 0;
   for (const char* c = mode; *c && k + 1 < sizeof m; c++)
@@ -363,6 +378,17 @@ static FILE* dos_open(const char* path, const char* mode, bool nofollow) {
   m[k] = 0;
   bool writes = strchr(m, 'w') || strchr(m, 'a') || strchr(m, '+');
   bool reads = m[0] == 'r' || strchr(m, '+');
+  char host[kDosHostMax];
+  // Only a stream that may create ("w", "a") makes a drive's folder and keeps
+  // the exact name; "r+" needs the file that is there.
+  if (dos_map(path, host, sizeof host, m[0] == 'w' || m[0] == 'a') != 0) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  if (strchr(m, 'x') && dos_casetaken(path, host)) {
+    errno = EEXIST;
+    return nullptr;
+  }
   if (writes) dos_changed(path);
   if (dos_failfor(host) && ((reads && dos_failfor(host)->reads) || (writes && dos_failfor(host)->writes))) {
     errno = EACCES;
@@ -467,9 +493,9 @@ int dos_rename(const char* from, const char* to) {
   dos_changed(from);
   dos_changed(to);
   char a[kDosHostMax], b[kDosHostMax];
-  if (dos_mappath(from, a, sizeof a) != 0 || dos_mappath(to, b, sizeof b) != 0) return -1;
+  if (dos_mappath(from, a, sizeof a) != 0 || dos_mapwrite(to, b, sizeof b) != 0) return -1;
   struct stat st;
-  if (lstat(b, &st) == 0) return -1;  // DOS never renames over an existing name
+  if (lstat(b, &st) == 0 || dos_casetaken(to, b)) return -1;  // DOS never renames over an existing name
   if (dos_folder_locked(a) || dos_folder_locked(b)) return -1;
   return rename(a, b) == 0 ? 0 : -1;
 }
@@ -478,7 +504,7 @@ int dos_mkdir(const char* path) {
   pc_service();
   dos_changed(path);
   char host[kDosHostMax];
-  if (dos_mappath(path, host, sizeof host) != 0 || dos_folder_locked(host)) return -1;
+  if (dos_mapwrite(path, host, sizeof host) != 0 || dos_folder_locked(host)) return -1;
   return mkdir(host, 0777) == 0 ? 0 : -1;
 }
 
@@ -629,7 +655,7 @@ FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize) {
     return nullptr;
   }
   char host[kDosHostMax];
-  if (dos_mappath(path, host, sizeof host) != 0) return nullptr;
+  if (dos_mapwrite(path, host, sizeof host) != 0) return nullptr;
   // The folder part of the DOS path names the same folder as the host one.
   size_t cut = strlen(path);
   while (cut > 0 && path[cut - 1] != '/' && path[cut - 1] != '\\' && path[cut - 1] != ':') cut--;
@@ -706,7 +732,7 @@ int dos_replace(const char* from, const char* to) {
   dos_changed(from);
   dos_changed(to);
   char a[kDosHostMax], b[kDosHostMax];
-  if (dos_mappath(from, a, sizeof a) != 0 || dos_mappath(to, b, sizeof b) != 0) return -1;
+  if (dos_mappath(from, a, sizeof a) != 0 || dos_mapwrite(to, b, sizeof b) != 0) return -1;
   struct stat st;
   // A link itself is replaced, never the file it points to; a read-only file,
   // a folder or a device is left alone, as DOS would not write it.
@@ -721,9 +747,9 @@ int dos_replace(const char* from, const char* to) {
 int dos_place(const char* from, const char* to) {
   pc_service();
   char a[kDosHostMax], b[kDosHostMax];
-  if (dos_mappath(from, a, sizeof a) != 0 || dos_mappath(to, b, sizeof b) != 0) return -1;
+  if (dos_mappath(from, a, sizeof a) != 0 || dos_mapwrite(to, b, sizeof b) != 0) return -1;
   struct stat st;
-  if (lstat(b, &st) == 0) return 1;
+  if (lstat(b, &st) == 0 || dos_casetaken(to, b)) return 1;
   if (dos_folder_locked(a) || dos_folder_locked(b) || !dos_syncfile(a)) return -1;
   // A rename that never replaces; where the file system has none, a second
   // name that cannot be made over an existing one, and the first one dropped.
@@ -962,7 +988,15 @@ int dos_getdfree(int drive, dos_diskfree* out) {
   if (drive < 1 || drive > 26) return 15;
   char host[kDosHostMax];
   if (drive == 3) {
+    // The system drive is always there: before its first file, on the disk
+    // that will hold its folder.
     if (dos_mappath("c:", host, sizeof host) != 0) return 15;
+    if (!dos_isdir(host) && !dos_root(host, sizeof host)) return 15;
+    while (!dos_isdir(host) && strrchr(host, '/') != nullptr && strcmp(host, "/") != 0) {
+      char* slash = strrchr(host, '/');
+      if (slash == host) slash[1] = 0;
+      else *slash = 0;
+    }
   } else {
     char root[kDosHostMax];
     if (!dos_root(root, sizeof root)) return 15;

@@ -192,12 +192,16 @@ constexpr unsigned kDosDirectory = 0x10;
 constexpr unsigned kDosArchive = 0x20;
 constexpr int kDosMaxPath = 255;
 
-// Maps a DOS path onto the host: '\\' -> '/'; "X:" -> folder $QOBOS_ROOT/x
-// (default $HOME/.qobos/x), created as needed; ".." never leaves a drive's
-// folder; paths without a drive are the host's (relative to the current folder,
-// or absolute); inside a drive's folder a missing component is replaced by one
-// that differs only in letter case. 0 mapped; 1 path longer than 255 characters or out does not
-// hold the result; 2 null or empty path; 3 the drive's folder cannot be made.
+// Maps a DOS path onto the host, for a lookup: '\\' -> '/'; "X:" -> folder
+// $QOBOS_ROOT/x (default $HOME/.qobos/x); ".." never leaves a drive's folder;
+// paths without a drive are the host's (relative to the current folder, or
+// absolute); a missing component is replaced by one that differs only in
+// letter case, in any folder. Nothing is created: only the calls that write
+// (an open that creates, the temporary file, mkdir, the targets of rename,
+// replace and place) make a drive's folder, and they keep the exact spelling
+// of the last name. 0 mapped; 1 path longer than 255 characters or out does
+// not hold the result; 2 null or empty path; 3 (a write) the drive's folder
+// cannot be made.
 int dos_mappath(const char* dospath, char* out, size_t outsize);
 
 // fopen through the mapping (modes as the standard library's; 't' is ignored).

@@ -1,5 +1,6 @@
 // Configuration lookup: a table of file bytes and lookups, the lookup state, both builds.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -142,7 +143,10 @@ TEST_F(CfgTest, ReadOnceUntilTheProgramChangesIt) {
     put("c:/other.txt", "x");
     EXPECT_STREQ(cfg_get("g", "v="), "one") << conv;
     put("c:/other.txt", "x");
-    dosfile_put("c:/QOBOS.CFG", "begin g\nv= three\nend.\n");  // the same file, named in capitals
+    // Only the file in capitals is left, so the lookup takes it; the change to it,
+    // named in capitals, is a change to the file read.
+    ASSERT_EQ(unlink(at("c/qobos.cfg").c_str()), 0);
+    dosfile_put("c:/QOBOS.CFG", "begin g\nv= three\nend.\n");
     EXPECT_STREQ(cfg_get("g", "v="), "three") << conv;
     ASSERT_TRUE(file_write(at("c/qobos.cfg"), "begin g\nv= four\nend.\n"));
     ASSERT_EQ(dos_chdir("."), 0);  // the current folder's qobos.cfg may be another file now

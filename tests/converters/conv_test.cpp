@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -542,6 +543,43 @@ std::vector<MsgCase> msgcases() {
       {CONV_ILACECONV, {"pic"}, kRawBad, kIlaceNames + "Sorry, unable to read the source file.\n", 1, true},
       {CONV_ILACECONV, {"pic"}, kWide, kIlaceNames + "Conversion successfully completed!\n", 0, true},
   };
+}
+
+// A source a DOS program saved in capitals is found; the output keeps the name
+// the converter gives it, and an output there in other letter case counts as
+// there: it is never replaced.
+TEST_F(ConvTest, LetterCaseOfNames) {
+  struct {
+    const char* prog;
+    size_t size;
+    std::vector<std::string> outs;
+  } const kProgs[] = {
+      {CONV_MCCONV, 64000, {"sun.bmp"}},
+      {CONV_MCPIX, 64000, {"sun.bmp"}},
+      {CONV_HRCONV, 64000, {"sun.bmp"}},
+      {CONV_ILACECONV, 128000, {"sun.64a", "sun.64b"}},
+  };
+  for (const auto& c : kProgs) {
+    fs::remove_all(dir + "/w");
+    fs::create_directories(dir + "/w");
+    put("SUN.RAW", pic_random(c.size, 3));
+    progresult r = run(c.prog, {"sun"});
+    EXPECT_EQ(r.status, 0) << c.prog << "\n" << r.out;
+    std::vector<Bytes> made;
+    for (const std::string& o : c.outs) {
+      EXPECT_TRUE(has(o)) << c.prog << " " << o;
+      made.push_back(get(o));
+    }
+    std::string upper = c.outs.back();
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    fs::rename(path(c.outs.back()), path(upper));
+    for (size_t i = 0; i + 1 < c.outs.size(); i++) fs::remove(path(c.outs[i]));
+    r = run(c.prog, {"sun"});
+    EXPECT_EQ(r.status, 1) << c.prog << "\n" << r.out;
+    EXPECT_NE(r.out.find(kExists), std::string::npos) << c.prog << "\n" << r.out;
+    EXPECT_TRUE(same(get(upper), made.back())) << c.prog;
+    EXPECT_FALSE(has(c.outs.back())) << c.prog;
+  }
 }
 
 // A FIFO where the source should be is refused at once by every converter; an

@@ -132,11 +132,12 @@ TEST_F(VidraTest, ModesOutsideTheTableKeepTheSize) {
 
 TEST_F(VidraTest, DriveIconsForDrivesWithSpace) {
   std::filesystem::create_directories(root + "/c");
-  std::filesystem::create_directories(root + "/f");
+  std::filesystem::create_directories(root + "/e");
   glvideo.cfgmode = 0x101;
   qob_vidraon();
-  // c:, d: (made by the look for the background picture there) and f:; e: has no folder.
-  EXPECT_EQ(vidrastate.drives, 3);
+  // c: and e:; d: has no folder, and the look for the background picture there makes none.
+  EXPECT_EQ(vidrastate.drives, 2);
+  EXPECT_FALSE(std::filesystem::exists(root + "/d"));
 }
 
 TEST_F(VidraTest, StartBarStatesAndLogo) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "dosfiles.h"
 #include "platform_test.h"
 #include "progrun.h"
 #include "qobtest.h"
@@ -45,9 +46,9 @@ TEST_F(PcDos, PathMappingTable) {
       {"c:..\\x", at("c/x")},
       {"c:", at("c")},
       {"c:/", at("c")},
-      {"D:\\data.bin", at("d/data.bin")},    // drive folders are made as needed
-      {"here/frame.BMP", "here/frame.BMP"},  // a host path means exactly its own name
-      {"here/Frame.bmp", "here/Frame.bmp"},  // relative to the current folder
+      {"D:\\data.bin", at("d/data.bin")},    // a drive without a folder yet
+      {"here/frame.BMP", "here/Frame.bmp"},  // letter case, in any folder
+      {"HERE/Frame.bmp", "here/Frame.bmp"},  // relative to the current folder
       {"./here/x", "here/x"},
       {"../up", "../up"},
       {"/etc/hostname", "/etc/hostname"},  // absolute host paths as they are
@@ -55,14 +56,68 @@ TEST_F(PcDos, PathMappingTable) {
       {longname.c_str(), "error 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(map(c.dos), c.want) << c.dos;
-  EXPECT_TRUE(S_ISDIR([&] {
-    struct stat st {};
-    stat(at("d").c_str(), &st);
-    return st.st_mode;
-  }()));
+  EXPECT_NE(access(at("d").c_str(), F_OK), 0) << "a mapping made a drive's folder";
   char small[8];
   EXPECT_EQ(dos_mappath("c:/qobos.cfg", small, sizeof small), 1);
   EXPECT_EQ(dos_mappath(nullptr, small, sizeof small), 2);
+}
+
+// Only a write makes a drive's folder: a lookup, an existence test, a size,
+// an open for reading or a search leave the disk as it was, so a drive
+// without its folder reports no free space.
+TEST_F(PcDos, LookupsMakeNoFolder) {
+  dos_diskfree df{};
+  dos_find fd{};
+  EXPECT_EQ(dos_exists("d:\\qob\\pic\\rgb.raw"), 0);
+  EXPECT_EQ(dos_filesize("d:\\qob\\pic\\rgb.raw"), -1);
+  EXPECT_EQ(dos_fopen("d:\\qob\\pic\\rgb.raw", "rb"), nullptr);
+  EXPECT_EQ(dos_fopen("d:/x.bin", "r+b"), nullptr);
+  EXPECT_NE(dos_findfirst("d:\\*.*", 0, &fd), 0);
+  EXPECT_EQ(dos_filekind("d:/"), 0);
+  EXPECT_EQ(dos_getdfree(4, &df), 15);
+  EXPECT_NE(access(at("d").c_str(), F_OK), 0);
+  // C: is there before its first file.
+  EXPECT_EQ(dos_getdfree(3, &df), 0);
+  EXPECT_NE(access(at("c").c_str(), F_OK), 0);
+  FILE* f = dos_fopen("d:/new.bin", "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(dos_getdfree(4, &df), 0);
+  EXPECT_GT(df.avail_clusters, 0u);
+}
+
+// A file read is found when only its case differs, in any folder; a file
+// created keeps its exact name, and the calls that must not replace a file
+// see a name that differs only in case as taken.
+TEST_F(PcDos, LetterCaseReadsFindCreatesKeep) {
+  ASSERT_EQ(mkdir(at("Frames").c_str(), 0777), 0);
+  ASSERT_TRUE(file_write(at("Frames/PIC0.PCX"), "frame"));
+  EXPECT_EQ(dosfile_get("frames/pic0.pcx"), "frame");
+  std::string s;
+  EXPECT_EQ(dos_filesize("FRAMES/Pic0.Pcx"), 5);
+  FILE* f = dos_fopen("frames/pic0.pcx", "wbx");
+  EXPECT_EQ(f, nullptr) << "an exclusive create over PIC0.PCX";
+  if (f) fclose(f);
+  ASSERT_TRUE(file_write(at("other"), "o"));
+  EXPECT_EQ(dos_rename("other", "frames/pic0.pcx"), -1);
+  // A write creates the name given, in the folder found; the other file stays.
+  f = dos_fopen("frames/pic1.pcx", "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(access(at("Frames/pic1.pcx").c_str(), F_OK), 0);
+  f = dos_fopen("c:/Out.Bin", "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  EXPECT_EQ(access(at("c/Out.Bin").c_str(), F_OK), 0);
+  f = dos_fopen("c:/out.bin", "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("new", f);
+  fclose(f);
+  ASSERT_TRUE(file_read(at("c/out.bin"), s));
+  EXPECT_EQ(s, "new");
+  ASSERT_TRUE(file_read(at("c/Out.Bin"), s));
+  EXPECT_EQ(s, "");
+  EXPECT_EQ(dos_place("other", "c:/OUT.BIN"), 1);
 }
 
 TEST_F(PcDos, RootFollowsTheEnvironment) {
@@ -417,6 +472,8 @@ TEST_F(PcDos, OwnFilesAreNotOpenedThroughALink) {
 TEST_F(PcDos, FreeBytesOfAFolder) {
   uint64_t bytes = 1;
   pc_set_freespace(40 * 1024);
+  EXPECT_EQ(dos_freebytes("c:/", &bytes), 1);  // no folder yet, and the question makes none
+  ASSERT_EQ(mkdir(at("c").c_str(), 0777), 0);
   ASSERT_EQ(dos_freebytes("c:/", &bytes), 0);
   EXPECT_EQ(bytes, 40u * 1024);
   ASSERT_EQ(dos_freebytes(".", &bytes), 0);

@@ -64,6 +64,7 @@ TEST_F(PcExec, NoShellMetacharacters) {
 TEST_F(PcExec, DrivePathsReachTheProgramAsHostFiles) {
   std::string out = captured([&] { dos_system("echo c:\\qobos.cfg /x a:b"); });
   EXPECT_EQ(out, at("c/qobos.cfg") + " /x " + at("a/b") + "\n");
+  ASSERT_EQ(mkdir(at("c").c_str(), 0777), 0) << "mapping the arguments made no folder";
   ASSERT_TRUE(file_write(at("c/tool"), "#!/bin/sh\nexit 4\n"));
   chmod(at("c/tool").c_str(), 0755);
   EXPECT_EQ(dos_system("C:\\TOOL"), 4);

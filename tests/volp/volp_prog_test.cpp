@@ -462,8 +462,12 @@ TEST_F(VolpProgTest, DosStyleNames) {
   std::filesystem::create_directories(root + "/c/FRAMES");
   ASSERT_TRUE(file_write(root + "/c/FRAMES/PIC0.PCX", pcx_make(shapes(0))));
   ASSERT_TRUE(file_write(root + "/c/FRAMES/PIC1.PCX", pcx_make(shapes(1))));
-  put("frames/PIC0.PCX", pcx_make(shapes(0)));  // a host path names exactly its own files
-  EXPECT_EQ(run({"frames/pic", "out.anm"}).status, 2);
+  // Frames a DOS program saved in capitals are found in any folder; the
+  // output keeps the name given.
+  put("Frames/PIC0.PCX", pcx_make(shapes(0)));
+  put("Frames/PIC1.PCX", pcx_make(shapes(1)));
+  EXPECT_EQ(run({"frames/pic", "Out.anm"}).status, 0);
+  EXPECT_EQ(out("Out.anm"), model_file({model_of(shapes(0), true), model_of(shapes(1), true)}, 0, 0));
   std::filesystem::create_directories(root + "/c/anim");
   progresult r = run({"c:\\frames\\pic", "C:\\ANIM\\OUT.ANM"});
   EXPECT_EQ(r.status, 0) << r.out;
@@ -567,6 +571,7 @@ TEST_F(VolpProgTest, OutputNeverDestroysAnotherFile) {
       {"a frame under another name", {"pic", "./pic0.pcx"}, 3, "is frame pic0.pcx of the series", ""},
       {"the background", {"pic", "bg.pcx", "#pbg.pcx"}, 3, "Background picture bg.pcx is the output file", ""},
       {"a name that differs in case", {"pic", "result.anm"}, 0, "** Result **", "result.anm"},
+      {"a frame in other letter case", {"pic", "PIC1.PCX"}, 3, "is frame pic1.pcx", ""},
       {"a read-only output", {"pic", "ro.anm"}, 1, "Cannot create output file ro.anm.", ""},
       {"a folder that takes no files", {"pic", "locked/out.anm"}, 1, "Cannot create output file locked/out.anm.", ""},
   };
