@@ -119,6 +119,24 @@ TEST_F(VidraTest, FullStartTextsIconsAndTasks) {
       for (int x : {34, 47, 82, 95, 130}) EXPECT_NE(glsystem.fb[size_t(400) * 640 + x], 0xC8) << x;
     }
   }
+  // The labels on the screen, with a font whose every cell is ink: "c:" from
+  // (12, 432), "d:" from (60, 432), in the start's text colour 255.
+  ASSERT_TRUE(file_write(at("sysfontb.raw"), std::string(kFontSheetBytes, '\0')));
+  tm_off();
+  qobos_reset_all();
+  TaskMasterON();
+  glsystem.bpp = 8;
+  glvideo.cfgmode = 0x101;
+  qob_vidraon();
+  auto ink = [](int x, int y) { return glsystem.fb[size_t(y) * 640 + size_t(x)] == 255; };
+  for (int x0 : {12, 60, 108}) {
+    for (int y = 432; y < 440; y++)
+      for (int x = x0; x < x0 + 16; x++) ASSERT_TRUE(ink(x, y)) << x << "," << y;
+    EXPECT_FALSE(ink(x0 - 1, 435));
+    EXPECT_FALSE(ink(x0 + 16, 435));
+    EXPECT_FALSE(ink(x0, 431));
+    EXPECT_FALSE(ink(x0, 440));
+  }
 }
 
 TEST_F(VidraTest, ModesOutsideTheTableKeepTheSize) {
