@@ -34,6 +34,10 @@ void bmp_reset();
 //   under 40 bytes, planes other than 1, compressed, top-down, width or height over
 //   65535, or a picture larger than dstsize (nothing read, imgsize unchanged).
 int bmp_load(const char* path, uint8_t* dst, size_t dstsize);
+// What a BMP file holds, as a line naming a file the reader refused says it:
+// its depth and what else keeps the reader from it ("32 bits per pixel,
+// compression 3"); "no BMP header" without "BM"; empty when it cannot be opened.
+void bmp_describe(const char* path, char* what, size_t size);
 // The 16-bit width (offset 18) and height (offset 22); 0 when the file cannot be opened.
 uint32_t bmp_width(const char* path);
 uint32_t bmp_height(const char* path);

@@ -1,9 +1,12 @@
 // BMP pictures: the reader of uncompressed 8- and 24-bit files, the header templates and writers.
 #include "qobos/bmp.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform.h"
 #include "qobos/gl.h"
 #include "qobos/img.h"
 #include "qobos/imgrd.h"
@@ -116,6 +119,40 @@ int bmp_load(const char* path, uint8_t* dst, size_t dstsize) {
   int rc = bmp_read(&rd, size, dst, dstsize);
   qtfclose_build(f);
   return rc;
+}
+
+void bmp_describe(const char* path, char* what, size_t size) {
+  if (size == 0) return;
+  what[0] = 0;
+  FILE* f = dos_fopen(path, "rb");
+  if (!f) return;
+  uint8_t h[kBmpHeader] = {};
+  size_t got = fread(h, 1, sizeof h, f);
+  fclose(f);
+  if (got < 2 || h[0] != 'B' || h[1] != 'M') {
+    snprintf(what, size, "no BMP header");
+    return;
+  }
+  if (got < static_cast<size_t>(kBmpHeader)) {
+    snprintf(what, size, "a header cut short");
+    return;
+  }
+  char part[48];
+  std::string says = std::to_string(le_peekw(h + 28)) + " bits per pixel";
+  if (le_peekl(h + 14) < 40) {
+    snprintf(part, sizeof part, ", a %u-byte info header", static_cast<unsigned>(le_peekl(h + 14)));
+    says += part;
+  }
+  if (le_peekw(h + 26) != 1) {
+    snprintf(part, sizeof part, ", %u planes", static_cast<unsigned>(le_peekw(h + 26)));
+    says += part;
+  }
+  if (le_peekl(h + 30) != 0) {
+    snprintf(part, sizeof part, ", compression %u", static_cast<unsigned>(le_peekl(h + 30)));
+    says += part;
+  }
+  if (static_cast<int32_t>(le_peekl(h + 22)) < 0) says += ", rows top down";
+  snprintf(what, size, "%s", says.c_str());
 }
 
 static uint32_t bmp_word(const char* path, long at) {

@@ -55,7 +55,10 @@ int pcx_greycheck_mem(const uint8_t* data, size_t n, char* what, size_t size) {
 }
 
 void pcx_greysay(const char* prog, const char* path, const char* what) {
-  fprintf(stderr, "%s: %s: %s; its palette indexes are read as grey levels.\n", prog, path, what);
+  fprintf(stderr,
+          "%s: %s: %s; its palette indexes are read as grey levels "
+          "(see \"Making input pictures\" in the README).\n",
+          prog, path, what);
 }
 
 void pcx_greywarn(const char* prog, const char* path) {

@@ -155,6 +155,7 @@ Bytes pcx_all(const Bytes& f) {
 const char* const kUsageTail = " [image.raw] [save step=1,2,4 or 8]";
 const char* const kHint = "Hint: Do not include file types in the commandline option(s).\n";
 const char* const kExists = "Output file already exist * Please delete old files.\n";
+const std::string kSeeReadme = " (see \"Making input pictures\" in the README).\n";
 
 struct ConvTest : ::testing::Test {
   std::string dir, root;
@@ -615,11 +616,56 @@ TEST_F(ConvTest, PcxThatIsNoGreyRampIsNamed) {
   EXPECT_EQ(r.err, "");
   r = run(CONV_MCCONV, {"coloured.pcx"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "mcconv: coloured.pcx: palette is not the grey ramp; its palette indexes are read as grey levels.\n");
+  EXPECT_EQ(r.err, "mcconv: coloured.pcx: palette is not the grey ramp; its palette indexes are read as grey levels" + kSeeReadme);
   EXPECT_EQ(get("coloured.bmp"), get("grey.bmp"));
   r = run(CONV_MCPIX, {"coloured"});
   EXPECT_EQ(r.status, 1);  // coloured.bmp is there already
-  EXPECT_EQ(r.err, "mcpix: coloured.pcx: palette is not the grey ramp; its palette indexes are read as grey levels.\n");
+  EXPECT_EQ(r.err, "mcpix: coloured.pcx: palette is not the grey ramp; its palette indexes are read as grey levels" + kSeeReadme);
+}
+
+// A PCX from ImageMagick of a picture with alpha has four planes: it converts
+// as before, and standard error says what it holds.
+TEST_F(ConvTest, AlphaPcxIsNamed) {
+  if (system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick missing";
+  std::string cmd = "convert -size 320x200 gradient:black-white -alpha set " + path("x.pcx");
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  progresult r = run(CONV_MCCONV, {"x.pcx"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Convert successfully completed.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "mcconv: x.pcx: 4 planes; its palette indexes are read as grey levels" + kSeeReadme);
+}
+
+// A raw picture of another size than the converter reads converts as before,
+// with a line on standard error giving both sizes; the right size gets none.
+TEST_F(ConvTest, RawOfAnotherSizeIsNamed) {
+  struct {
+    const char* prog;
+    const char* name;
+    size_t size;
+    std::string err;
+    const char* done;
+  } const kCases[] = {
+      {CONV_MCCONV, "mcconv", 5000, "5000 bytes read; a raw picture for mcconv is 320 x 200, 64000 bytes",
+       "Convert successfully completed.\n"},
+      {CONV_MCPIX, "mcpix", 70000, "70000 bytes read; a raw picture for mcpix is 320 x 200, 64000 bytes",
+       "Convert successfully completed.\n"},
+      {CONV_HRCONV, "hrconv", 5000, "5000 bytes read; a raw picture for hrconv is 320 x 200, 64000 bytes",
+       "Convert successfully completed.\n"},
+      {CONV_ILACECONV, "ilaceconv", 64000,
+       "64000 bytes read; a raw picture for ilaceconv is 640 x 200, 128000 bytes",
+       "Conversion successfully completed!\n"},
+      {CONV_MCCONV, "mcconv", 64000, "", "Convert successfully completed.\n"},
+      {CONV_ILACECONV, "ilaceconv", 128000, "", "Conversion successfully completed!\n"},
+  };
+  for (const auto& c : kCases) {
+    fs::remove_all(dir + "/w");
+    fs::create_directories(dir + "/w");
+    put("pic.raw", pic_random(c.size, 5));
+    progresult r = run(c.prog, {"pic"});
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.done), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.err, c.err.empty() ? "" : std::string(c.name) + ": pic.raw: " + c.err + kSeeReadme) << c.name;
+  }
 }
 
 // Each case in a fresh folder and root of its own, so the cases run side by side.

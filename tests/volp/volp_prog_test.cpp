@@ -688,17 +688,27 @@ TEST_F(VolpProgTest, PicturesOfTheUsualTools) {
 
   sh("convert photo.png im0.pcx");
   sh("convert photo.png ppm:- | ppmtopcx -8bit > nb0.pcx 2>/dev/null");
+  const std::string kSee = " (see \"Making input pictures\" in the README).\n";
   struct {
     const char* prefix;
-    const char* warning;
-  } cases[] = {{"im", "volp: im0.pcx: 3 planes; its palette indexes are read as grey levels.\n"},
-               {"nb", "volp: nb0.pcx: palette is not the grey ramp; its palette indexes are read as grey levels.\n"}};
+    std::string warning;
+  } cases[] = {{"im", "volp: im0.pcx: 3 planes; its palette indexes are read as grey levels" + kSee},
+               {"nb", "volp: nb0.pcx: palette is not the grey ramp; its palette indexes are read as grey levels" + kSee}};
   for (const auto& c : cases) {
     r = run({c.prefix, "x.anm"});
     EXPECT_EQ(r.err, c.warning) << r.out;
   }
   r = run({"pic", "x.anm", "#pnb0.pcx"});
-  EXPECT_EQ(r.err, "volp: nb0.pcx: palette is not the grey ramp; its palette indexes are read as grey levels.\n");
+  EXPECT_EQ(r.err, "volp: nb0.pcx: palette is not the grey ramp; its palette indexes are read as grey levels" + kSee);
+
+  // ImageMagick writes a picture with alpha as a 32-bit BMP with bit fields:
+  // each such frame is named on standard error, with what volp reads.
+  sh("convert photo.png -alpha set f0.bmp && cp f0.bmp f1.bmp");
+  r = run({"f", "f.anm"});
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_NE(r.out.find("f1.bmp [add]\nUnknown image format.\n"), std::string::npos) << r.out;
+  std::string says = ": 32 bits per pixel, compression 3; volp reads 8-bit grey and uncompressed 24-bit BMP frames" + kSee;
+  EXPECT_EQ(r.err, "volp: f0.bmp" + says + "volp: f1.bmp" + says);
 }
 
 }  // namespace

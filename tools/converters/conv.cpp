@@ -128,3 +128,14 @@ int conv_notregular(const char* path) {
 void conv_say_readerror() { printf("Sorry, unable to read the source file.\n"); }
 
 void conv_say_decodeerror() { printf("Sorry, unable to decode the source file.\n"); }
+
+// A picture of another size converts into a scrambled bitmap, silently on
+// standard output, as the converters always did: the person learns it here.
+void conv_rawsize(const char* prog, const char* src, long got, long want, int width) {
+  if (got < 0 || got == want) return;
+  fflush(stdout);
+  fprintf(stderr,
+          "%s: %s: %ld bytes read; a raw picture for %s is %d x 200, %ld bytes "
+          "(see \"Making input pictures\" in the README).\n",
+          prog, src, got, prog, width, want);
+}

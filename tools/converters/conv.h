@@ -69,3 +69,6 @@ int conv_notregular(const char* path);
 // Messages shared by the converters' own checks.
 void conv_say_readerror();
 void conv_say_decodeerror();
+// A raw source of got bytes where the converter reads want (width x 200):
+// one line on standard error; the conversion goes on.
+void conv_rawsize(const char* prog, const char* src, long got, long want, int width);

@@ -49,6 +49,7 @@ static int hrconv_run(int argc, char** argv) {
     printf("Sorry the source file was unable to find.\n");
     return 1;
   }
+  conv_rawsize("hrconv", src, dos_filesize(src), kConvPicture, 320);
   conv_out o;
   if (conv_create(&o, out)) {
     fclose(in);

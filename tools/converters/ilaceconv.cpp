@@ -48,6 +48,7 @@ static int ilaceconv_run(int argc, char** argv) {
     printf("Sorry the source file was unable to find.\n");
     return 1;
   }
+  conv_rawsize("ilaceconv", src, dos_filesize(src), 2 * kConvPicture, 640);
   conv_out a, b;
   if (conv_create(&a, outa) || conv_create(&b, outb)) {
     // Nothing of a half-made pair stays behind.

@@ -59,6 +59,7 @@ static int mcconv_loadraw(const char* src) {
     return 1;
   }
   if (more) return mcconv_sizeerror();
+  conv_rawsize("mcconv", src, static_cast<long>(s), kConvPicture, 320);
   mcconv_place(data, s);
   return 0;
 }

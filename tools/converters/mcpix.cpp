@@ -83,6 +83,7 @@ static int mcpix_run(int argc, char** argv) {
       printf("Sorry, the source file doesn't seem to exist.\n");
       return 1;
     }
+    conv_rawsize("mcpix", raw, dos_filesize(raw), kConvPicture, 320);
   }
   conv_out o;
   if (conv_create(&o, out)) {

@@ -133,6 +133,18 @@ int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
   return shortfile ? 4 : 0;
 }
 
+// A BMP frame volp cannot read: what it holds, on standard error, where a
+// person looks when the animation comes out short.
+static void volp_bmpsay(const char* path) {
+  char what[96];
+  bmp_describe(path, what, sizeof what);
+  fflush(stdout);
+  fprintf(stderr,
+          "volp: %s: %s; volp reads 8-bit grey and uncompressed 24-bit BMP frames "
+          "(see \"Making input pictures\" in the README).\n",
+          path, what);
+}
+
 int volp_loadbmp(const char* path, uint8_t* frame) {
   volp_frameclear(frame);
   int r = bmp_load(path, frame, (size_t)kVolpFrameBuf);
@@ -150,6 +162,7 @@ int volp_loadbmp(const char* path, uint8_t* frame) {
   // depth it does not read.
   if (r == 3 || r == 4 || (r == 1 && b.depth != 24)) {
     con_print("Unknown image format.\n");
+    volp_bmpsay(path);
     return 2;
   }
   int shortfile = b.stored < (int64_t)((uint64_t)(b.depth / 8) * pixels);
