@@ -302,7 +302,10 @@ void host_window_start(bool out_tty) {
     std::snprintf(title, sizeof title, "%.63s", base ? base + 1 : self);
   }
   int k = hw_fit(640, 400);
-  hw.win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * k, 400 * k, SDL_WINDOW_RESIZABLE);
+  // Shown once the renderer is there: a renderer that needs another kind of
+  // window makes it anew, and the first one would flash up and go.
+  hw.win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * k, 400 * k,
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (hw.win) hw.ren = SDL_CreateRenderer(hw.win, -1, 0);
   if (hw.ren == nullptr) {
     std::fprintf(stderr, "window: cannot open one (%s); the screen is not shown\n", SDL_GetError());
@@ -312,6 +315,7 @@ void host_window_start(bool out_tty) {
     return;
   }
   SDL_RenderSetIntegerScale(hw.ren, SDL_TRUE);
+  SDL_ShowWindow(hw.win);
   SDL_DisplayMode dm;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(hw.win), &dm) == 0 && dm.refresh_rate > 0)
     hw.frame_ns = 1000000000u / static_cast<unsigned>(dm.refresh_rate);

@@ -82,7 +82,7 @@ again_until_gone() {
   shift
   for n in $(seq 5); do
     for _ in $(seq 100); do kill -0 "$ppid" 2>/dev/null || return 0; sleep 0.1; done
-    timeout 5 xdotool search --name "^$name\$" >/dev/null 2>&1 || return 0
+    timeout 5 xdotool search --onlyvisible --name "^$name\$" >/dev/null 2>&1 || return 0
     echo "window $case_: $what came late or was lost (the window is still there after 10 s): sent again ($n)"
     "$@"
   done
@@ -90,11 +90,12 @@ again_until_gone() {
 
 win=""
 for _ in $(seq 600); do
-  win=$(timeout 5 xdotool search --name "^$name\$" 2>/dev/null | head -1)
+  win=$(timeout 5 xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -1)
   [ -n "$win" ] && break
   if ! kill -0 "$ppid" 2>/dev/null; then
     wait "$ppid"
-    fail "the program ended (status $?) before its window was seen: $(cat "$dir/out")"
+    fail "the program ended (status $?) before its window was seen: $(cat "$dir/out")
+windows there: $(timeout 5 xwininfo -root -tree 2>&1)"
   fi
   sleep 0.1
 done
