@@ -23,6 +23,7 @@ struct startcfg_rec {
   int32_t gusport = 0;
   uint8_t gussettings[4] = {};
   uint8_t envflag = 0;                      // 1 when QOBOS is set
+  uint8_t msbfresh = 0;                     // this start-up began the message file anew already
 };
 extern startcfg_rec startcfg;
 

@@ -23,8 +23,18 @@ static void copy_text(char* dst, size_t size, const char* src) {
   dst[n] = 0;
 }
 
+// The message file logs the current run only. A link there is left alone
+// (msb_write says why nothing is written through it).
+static void qobapp_msbanew() {
+  const char* msb = "c:\\qobos.msb";
+  if (!dos_islink(msb) && qexist(msb)) qunlink(msb);
+}
+
 int qobapp_defaultcfg() {
   if (qexist(cfg_filepath())) return 1;
+  // The old message file goes first, so that this record is the new one's first.
+  qobapp_msbanew();
+  startcfg.msbfresh = 1;
   msb_write("C:\\QOBOS.CFG doesn't exist, creating default.\n");
   // Created exclusively: a file that exists but cannot be read is never replaced.
   FILE* f = qtfopen(cfg_filepath(), "wbx");
@@ -127,8 +137,8 @@ const char* qobapp_readcfg() {
   startcfg.biosmodel = 0;
   startcfg.biosmodel = pc_peekb(kPcModelAddr) | (pc_peekb(kPcModelAddr + 1) << 8);
 
-  // The message file logs the current run only.
-  if (qexist("c:\\qobos.msb")) qunlink("c:\\qobos.msb");
+  if (!startcfg.msbfresh) qobapp_msbanew();
+  startcfg.msbfresh = 0;
   // A FIFO or a device of that name is never opened (a FIFO would stop the run).
   if (dos_filekind(cfg_filepath()) >= 2) {
     msb_write("C:\\QOBOS.CFG is not a regular file, it is not read.\n");

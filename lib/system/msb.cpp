@@ -10,8 +10,21 @@ errbuf_rec errbuf;
 
 void msb_reset() { std::memset(errbuf.text, 0, sizeof errbuf.text); }
 
+// The message file is the library's own: never written through a link, and
+// the run says so once.
+static bool msb_islink(const char* path) {
+  static bool said = false;
+  if (!dos_islink(path)) return false;
+  if (!said)
+    fprintf(stderr, "qobos: %s is a link; the message file is not written through it, and it is left alone.\n",
+            path);
+  said = true;
+  return true;
+}
+
 int msb_write(const char* text) {
   if (!text) text = "";
+  if (msb_islink("c:/qobos.msb")) return -1;
   if (qob_converter()) {
     // Each record takes one slot of the tracked-handle table; a refusal drops it.
     FILE* f = qobdoor.trackedopen ? qobdoor.trackedopen("c:\\qobos.msb", "ab")
@@ -20,7 +33,7 @@ int msb_write(const char* text) {
     fprintf(f, "message: \"%s\" \n", text);
     return qobdoor.trackedclose ? qobdoor.trackedclose(f) : fclose(f);
   }
-  FILE* f = dos_fopen("c:/qobos.msb", "ab");
+  FILE* f = dos_fopen_own("c:/qobos.msb", "ab");
   if (!f) return -1;
   fprintf(f, "msg%x: \"%s\" \n", static_cast<unsigned>(qobdoor.msbclock ? *qobdoor.msbclock : 0), text);
   return fclose(f);

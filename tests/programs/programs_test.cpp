@@ -177,6 +177,23 @@ TEST_F(ProgramsTest, ShutdownCalledByTheProgramRunsOnce) {
   expect_one_shutdown_record("converter");
 }
 
+// The message file is the library's own: a link there is never written
+// through nor removed, and the run says why on standard error.
+TEST_F(ProgramsTest, MessageFileThatIsALinkIsLeftAlone) {
+  for (const char* prog : {QOBPROBE, QOBPROBE_CONV}) {
+    tmpdir_remove(root);
+    root = tmpdir_make();
+    ASSERT_TRUE(file_write(root + "/users.txt", "a user's file\n"));
+    std::filesystem::create_directories(root + "/c");
+    ASSERT_EQ(symlink("../users.txt", (root + "/c/qobos.msb").c_str()), 0);
+    progresult r = run(prog, {"a", "b"});
+    EXPECT_EQ(r.status, 0) << prog;
+    EXPECT_EQ(slurp("users.txt"), "a user's file\n") << prog;
+    EXPECT_TRUE(std::filesystem::is_symlink(root + "/c/qobos.msb")) << prog;
+    EXPECT_NE(r.err.find("c:/qobos.msb is a link"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(ProgramsTest, DefaultConfigurationIsWritten) {
   for (const char* prog : {QOBPROBE, QOBPROBE_CONV}) {
     tmpdir_remove(root);
@@ -190,10 +207,12 @@ TEST_F(ProgramsTest, DefaultConfigurationIsWritten) {
   }
 }
 
-// The whole message file of a plain run on a fresh root: the default configuration's
-// missing groups, then the shutdown record as far as the 255-character rule lets it grow.
+// The whole message file of a plain run on a fresh root: the default
+// configuration's record, its missing groups, then the shutdown record as far
+// as the 255-character rule lets it grow.
 TEST_F(ProgramsTest, MessageFileOfAPlainRunByteForByte) {
   std::vector<std::string> texts;
+  texts.push_back("C:\\QOBOS.CFG doesn't exist, creating default.\n");
   texts.push_back("?Cannot find specified group(shortcuts)");
   for (int k = 0; k < 7; k++) texts.push_back("?Cannot find specified group(preferences)");
   texts.push_back("?Cannot find specified group(shortcuts)");
@@ -206,7 +225,7 @@ TEST_F(ProgramsTest, MessageFileOfAPlainRunByteForByte) {
                                    kWait, kRelease, kReturn}));
   for (bool conv : {false, true}) {
     // The converters' pointer looks up its logo and three images in the same group.
-    if (conv) texts.insert(texts.begin() + 10, 4, "?Cannot find specified group(shortcuts)");
+    if (conv) texts.insert(texts.begin() + 11, 4, "?Cannot find specified group(shortcuts)");
     tmpdir_remove(root);
     root = tmpdir_make();
     ASSERT_EQ(run(conv ? QOBPROBE_CONV : QOBPROBE, {"a", "b"}).status, 0);

@@ -110,10 +110,11 @@ TEST_F(StartcfgTest, FirstRunWithTheDefaultFile) {
   EXPECT_EQ(startcfg.tempspace, 0u);
   EXPECT_EQ(startcfg.guspresent, 0);
   EXPECT_EQ(startcfg.envflag, 0);
-  // The message file holds this run only: one record per key of a missing group.
+  // The message file holds this run only: first the default file's record
+  // (the old file went before it), then one record per key of a missing group.
   std::string msb = get("c:/qobos.msb");
   EXPECT_EQ(msb.find("an old run"), std::string::npos);
-  EXPECT_EQ(msb.find("creating default"), std::string::npos);
+  EXPECT_EQ(msb.find("msg0: \"C:\\QOBOS.CFG doesn't exist, creating default.\n\" \n"), 0u) << msb;
   EXPECT_EQ(count(msb, "?Cannot find specified group(preferences)"), 7);
   EXPECT_EQ(count(msb, "?Cannot find specified group(shortcuts)"), 3);
 }
@@ -312,9 +313,9 @@ TEST_F(StartcfgTest, TempProbeSkippedOnEsc) {
 
 TEST_F(StartcfgTest, ConverterBuildReadsStrictly) {
   qobsys.build = kBuildConverter;
+  put("c:\\qobos.msb", "old\n");
   EXPECT_EQ(qobapp_defaultcfg(), 0);
   EXPECT_EQ(get("c:\\qobos.cfg"), kDefaultCfg);
-  put("c:\\qobos.msb", "old\n");
   put("c:\\qobos.cfg", "begin preferences\nmousecomport= $1\ndefaultgfxmode= \"$103\"\nend.\n");
   qobapp_readcfg();
   EXPECT_EQ(qobmouse.comport, 1);

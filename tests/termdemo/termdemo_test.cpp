@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -441,6 +442,10 @@ INSTANTIATE_TEST_SUITE_P(Ends, TermdemoKeep,
 
 // The abnormal end clears its own screen after its key: its words stay.
 TEST_F(TermdemoPty, TheTerminatedScreenStays) {
+  // A configuration of its own, so the message file's words (shown in the
+  // system message under the line looked for) do not scroll that line away.
+  std::filesystem::create_directories(dir + "/c");
+  ASSERT_TRUE(file_write(dir + "/c/qobos.cfg", "rem\n"));
   start({"keep", "b", "terminate"});
   ASSERT_TRUE(until("its last line"));
   pty_send(p, "x");
