@@ -292,6 +292,14 @@ TEST_F(GlistMenuTest, DrawsThePanelAndLeavesTheAreaBlank) {
   EXPECT_EQ(gltextwin.tx2, 320);
   EXPECT_EQ(gltextwin.ty1, 0);
   EXPECT_EQ(conflags.norefresh, 0);
+  // The selected row blinks with bit 4 of counter9: its text turns 1 while the bit is set.
+  g_shown.clear();
+  systemtimer.counter9 = 0x10;
+  keyscript_scans({kEnter});
+  EXPECT_EQ(dlg_glistmenu(l.data(), 0, "t"), 0);
+  ASSERT_EQ(g_shown.size(), 320u * 200u);
+  EXPECT_EQ(px(12, 28), 1);
+  EXPECT_EQ(px(12, 36), 3);
 }
 
 }  // namespace

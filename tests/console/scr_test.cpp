@@ -6,6 +6,7 @@
 #include "dosfiles.h"
 #include "platform.h"
 #include "platform_test.h"
+#include "progrun.h"
 #include "qobos/gl.h"
 #include "qobos/scr.h"
 #include "qobos/twin.h"
@@ -83,6 +84,26 @@ TEST_F(ScrTest, TextScreenColoursInTheGraphicsConsole) {
   con_showtextscreen();
   EXPECT_EQ(gltextwin.textfg, 0xFCFCFC);
   EXPECT_EQ(gltextwin.textbg, 0x0000A8);
+}
+
+// Each row starts at its own line of the copy, also after a row holding a
+// carriage return, which starts a new line in the middle of it.
+TEST_F(ScrTest, TextScreenRowsStartOnTheirOwnLines) {
+  ASSERT_TRUE(file_write(at("sysfontb.raw"), std::string(kFontSheetBytes, '\0')));  // solid glyphs
+  // Two lines more than the copy, so its last wrap scrolls nothing.
+  ASSERT_EQ(gl_init(8, 640, 216, 0, 0, 640, 216, 0, 15, 0), 0);
+  gl_setmode(19);
+  gltextwin.opaque = 1;
+  std::vector<uint8_t> cells;
+  for (int i = 0; i < 80 * 25; i++) cells.insert(cells.end(), {' ', 0x07});
+  cells[3 * 2] = '\r';
+  cells[80 * 2] = 'B';
+  cells[80 * 2 + 1] = 0x0E;  // yellow on black
+  pc_mem_write(kScrText, cells);
+  con_showtextscreen();
+  auto at = [](int col, int row) { return glsystem.fb[(8 * row + 4) * 640 + 8 * col + 4]; };
+  EXPECT_EQ(at(0, 1), 64 + (0xFC + 0xFC + 0x54) / 12) << "row 1 from its own start";
+  EXPECT_EQ(at(1, 1), 64);  // a blank on black
 }
 
 TEST_F(ScrTest, VirtualConsoles) {
