@@ -14,6 +14,7 @@
 #include "progrun.h"
 #include "qobos/gl.h"
 #include "qobos/inst.h"
+#include "qobos/kb.h"
 #include "qobos/msb.h"
 #include "qobos/startcfg.h"
 #include "qobos/tm.h"
@@ -510,8 +511,12 @@ TEST_F(QobappTest, InstStartRegistersTheHeartbeat) {
   qobos_reset_all();
   qobsys.build = kBuildConverter;
   pc_presence_write(kPcPresenceAreaConv, {5});
+  QOBKEYB_ON();
   inst_start();
   EXPECT_NE(pc_presence_read(kPcPresenceAreaConv, 1)[0], 0);  // not cleared
   ASSERT_EQ(tasktab.count, 1);
   EXPECT_EQ(tasktab.fn[0], inst_heartbeat);
+  // The converter build hands the keyboard back to the BIOS.
+  EXPECT_EQ(qobkeyb.state, 0);
+  EXPECT_EQ(pc_kbd_hooked(), 0);
 }
