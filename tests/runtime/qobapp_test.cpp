@@ -512,10 +512,11 @@ TEST_F(QobappTest, InstStartRegistersTheHeartbeat) {
   qobsys.build = kBuildConverter;
   pc_presence_write(kPcPresenceAreaConv, {5});
   QOBKEYB_ON();
+  const int tasks = tasktab.count;
   inst_start();
   EXPECT_NE(pc_presence_read(kPcPresenceAreaConv, 1)[0], 0);  // not cleared
-  ASSERT_EQ(tasktab.count, 1);
-  EXPECT_EQ(tasktab.fn[0], inst_heartbeat);
+  ASSERT_EQ(tasktab.count, tasks + 1);
+  EXPECT_EQ(tasktab.fn[tasks], inst_heartbeat);
   // The converter build hands the keyboard back to the BIOS.
   EXPECT_EQ(qobkeyb.state, 0);
   EXPECT_EQ(pc_kbd_hooked(), 0);
