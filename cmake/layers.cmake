@@ -98,6 +98,13 @@ foreach(f ${lib_files} ${pub_headers})
       set(incdir runtime)
     elseif(EXISTS ${ROOT}/lib/platform/${inc})
       set(incdir platform)
+      # The terminal and the window share their input through host_input only.
+      get_filename_component(self ${f} NAME)
+      if((self MATCHES "^host_window" AND inc MATCHES "^host_term") OR
+         (self MATCHES "^host_term" AND inc MATCHES "^host_window"))
+        string(APPEND errors "  ${f}:${lineno}: includes \"${inc}\": the terminal and the window meet in host_input and pc_host only.\n")
+        continue()
+      endif()
       if(NOT dir STREQUAL "platform" AND NOT inc MATCHES "^platform(_test)?\\.h$")
         string(APPEND errors "  ${f}:${lineno}: includes \"${inc}\", which is private to lib/platform; the library sees platform.h only.\n")
         continue()

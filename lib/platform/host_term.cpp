@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host_input.h"
 #include "host_term_keys.h"
-#include "host_window.h"
 #include "pc_internal.h"
 #include "platform.h"
 
@@ -30,8 +30,6 @@ constexpr uint32_t kHoldTicks = 2;
 constexpr uint64_t kHoldMaxNs = 1000000000;
 // After Ctrl+C the hot-key task has this long to take the emergency exit.
 constexpr uint64_t kEndWaitNs = 3000000000;
-// And the program this long to end after an end signal: then it ends anyway.
-constexpr unsigned kEndBoundS = 5;
 constexpr int kMaxPressed = 16;     // keys held at once (kitty protocol)
 constexpr int kGfxLines = 128;      // lines of text kept for a graphics mode
 constexpr int kGfxLineSize = 512;
@@ -119,8 +117,6 @@ struct hostterm_rec {
 static hostterm_rec ht;
 // Set by the stop/continue and resize signals: the next pump draws the whole screen.
 static volatile sig_atomic_t ht_redrawall = 0;
-// The signal that asked the program to end (SIGINT, SIGTERM, SIGHUP), or 0.
-static volatile sig_atomic_t ht_endsig = 0;
 
 static uint64_t ht_now() {
   struct timespec ts;
@@ -753,21 +749,7 @@ static void ht_mouse(const htev& k) {
   int dy = (k.row - ht.mrow) * (pc_video_current().text ? kMouseRowText : kMouseRowGfx);
   ht.mcol = k.col;
   ht.mrow = k.row;
-  host_term_mousepackets(com, dx, dy, ht.mleft, ht.mright);
-}
-
-void host_term_mousepackets(int com, int dx, int dy, bool left, bool right) {
-  do {
-    int px = dx > 127 ? 127 : dx < -128 ? -128 : dx;
-    int py = dy > 127 ? 127 : dy < -128 ? -128 : dy;
-    dx -= px;
-    dy -= py;
-    uint8_t ux = static_cast<uint8_t>(px), uy = static_cast<uint8_t>(py);
-    pc_serial_push(com, static_cast<uint8_t>(0x40 | (left ? 0x20 : 0) | (right ? 0x10 : 0) |
-                                             ((uy >> 6) << 2) | (ux >> 6)));
-    pc_serial_push(com, static_cast<uint8_t>(ux & 0x3F));
-    pc_serial_push(com, static_cast<uint8_t>(uy & 0x3F));
-  } while (dx != 0 || dy != 0);
+  host_input_mousepackets(com, dx, dy, ht.mleft, ht.mright);
 }
 
 // ---------------------------------------------------------------- input
@@ -789,8 +771,6 @@ static void ht_read() {
   }
   ht.inlen += static_cast<int>(r);
 }
-
-static void ht_endsignal(int sig);
 
 // One event into the machine; true when a key went in.
 static bool ht_event(const htev& k) {
@@ -816,7 +796,7 @@ static bool ht_event(const htev& k) {
       }
       return false;
     case kHtBreak:
-      ht_endsignal(SIGINT);
+      host_input_endask(SIGINT);
       return false;
     case kHtStop:
       raise(SIGTSTP);
@@ -855,7 +835,7 @@ static void ht_markexiting() { ht.exiting = true; }
 // runs its own way to the end, every key wait answered with ESC. Either way
 // the exit status is 128 + the signal.
 static void ht_endserve() {
-  if (ht_endsig == 0) return;
+  if (host_input_endsig() == 0) return;
   if (!ht.endpushed && pc_kbd_hooked()) {
     ht.endpushed = true;
     ht.endsince = ht_now();
@@ -868,16 +848,12 @@ static void ht_endserve() {
   } else if (ht.endpushed && !ht.exiting && ht_now() - ht.endsince > kEndWaitNs) {
     // No timer took it: the exit handlers still run the shutdown.
     ht.exiting = true;
-    host_window_stop();
-    std::exit(128 + ht_endsig);
+    pc_exit(128 + host_input_endsig());
   }
 }
 
-void host_term_endask() { ht_endsignal(SIGINT); }
-
-static void ht_pump(int why) {
+void host_term_pump(int why, bool windowkeys) {
   ht_read();
-  host_window_pump(why);
   ht_endserve();
   ht_mouse_sync();
   if (why == 0) {
@@ -892,8 +868,8 @@ static void ht_pump(int why) {
   // While the window is open its keys answer, whatever standard input does;
   // end keys on their way to the hot-key task go first (a closed window).
   bool exitcoming = ht.endpushed && pc_kbd_hooked();
-  bool ended = (ht.in_eof && !host_window_open() && !exitcoming) ||
-               (ht_endsig != 0 && !ht.endpushed && !pc_kbd_hooked());
+  bool ended = (ht.in_eof && !windowkeys && !exitcoming) ||
+               (host_input_endsig() != 0 && !ht.endpushed && !pc_kbd_hooked());
   if (!fed && ht.inlen == 0 && ended && (ht.keywait || why == 3)) {
     // Standard input has ended: every key wait is answered with ESC.
     htev esc;
@@ -961,7 +937,7 @@ void host_term_restore() {
     ht_leave(false);
   }
   ht_unraw();
-  host_window_stop();
+  pc_host_windowstop();
 }
 
 static void ht_signal(int sig) {
@@ -977,19 +953,7 @@ static void ht_signal(int sig) {
 // comes (the host's graphics driver, a loop) still ends, the terminal put back.
 static void ht_endbound(int) {
   ht_quickrestore();
-  _exit(128 + ht_endsig);
-}
-
-// SIGINT, SIGTERM, SIGHUP: the first takes the emergency exit at the next
-// platform call, within a bound; a second one, while that runs, ends at once.
-static void ht_endsignal(int sig) {
-  if (ht_endsig != 0) {
-    ht_quickrestore();
-    dos_tmpfiles_remove();
-    _exit(128 + sig);
-  }
-  ht_endsig = sig;
-  alarm(kEndBoundS);
+  _exit(128 + host_input_endsig());
 }
 
 // Ctrl+Z: the shell gets its terminal back while the program is stopped, and
@@ -1040,10 +1004,10 @@ static void ht_suspend(int resumed) {
 
 static void ht_atexit() {
   host_term_restore();
-  if (ht_endsig != 0) {
+  if (host_input_endsig() != 0) {
     // Ended by a signal (or Ctrl+C): say so in the status, as the shell expects.
     std::fflush(nullptr);
-    _exit(128 + ht_endsig);
+    _exit(128 + host_input_endsig());
   }
 }
 
@@ -1070,7 +1034,10 @@ void host_term_start() {
   struct sigaction sa = {};
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  sa.sa_handler = ht_endsignal;
+  // SIGINT, SIGTERM, SIGHUP: the first takes the emergency exit at the next
+  // platform call, within a bound; a second one, while that runs, ends at once.
+  host_input_onend(ht_quickrestore);
+  sa.sa_handler = host_input_endask;
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
   sa.sa_handler = ht_endbound;
   sigaction(SIGALRM, &sa, nullptr);
@@ -1082,9 +1049,6 @@ void host_term_start() {
     signal(SIGWINCH, ht_winch);
   }
   pc_screenshot_start();
-  // Standard output goes into the pipe by now: the window asks what it was.
-  host_window_start(ht.out_tty);
-  pc_set_input_pump(ht_pump);
   // Flushed standard output reaches the screen before the next console output.
   if (ht.capture) pc_set_conout_hook(ht_capture_show);
   pc_set_suspend_hook(ht_suspend);
@@ -1095,6 +1059,7 @@ void host_term_start() {
 }
 
 int host_term_echo() { return ht.started && !ht.out_tty ? 1 : 0; }
+bool host_term_outtty() { return ht.out_tty; }
 
 void host_term_keywait() {
   pc_screenshot_keywait();

@@ -21,7 +21,8 @@ void host_term_keywait();
 void host_term_modeset();
 // Puts the terminal back as it was (also run at exit and on fatal signals).
 void host_term_restore();
-// The emergency exit, as Ctrl+C takes it (the window's close button).
-void host_term_endask();
-// One move of the serial mouse on port com as its 3-byte packets (at most 127 a packet).
-void host_term_mousepackets(int com, int dx, int dy, bool left, bool right);
+// Whether standard output was a terminal before the capture took it.
+bool host_term_outtty();
+// The terminal's part of the input pump: reads, serves an end asked for, and
+// feeds keys; windowkeys: the window is open, so its keys answer the key waits.
+void host_term_pump(int why, bool windowkeys);

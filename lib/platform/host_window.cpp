@@ -1,8 +1,9 @@
 // The window onto the simulated screen: the current mode's picture, its keys as
 // scan codes and its mouse as the serial mouse. Runs on the program's thread,
-// from the terminal's pump; without SDL2 in the build it never opens.
+// from pc_host's pump; without SDL2 in the build it never opens.
 #include "host_window.h"
 
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host_term.h"
+#include "host_input.h"
 #include "pc_internal.h"
 #include "platform.h"
 #include "platform_test.h"
@@ -149,7 +150,7 @@ void hw_mouse(int dx, int dy) {
   int mx = hw.restx, my = hw.resty / sy;
   hw.restx = 0;
   hw.resty -= my * sy;
-  host_term_mousepackets(com, mx, my, hw.left, hw.right);
+  host_input_mousepackets(com, mx, my, hw.left, hw.right);
 }
 
 void hw_events() {
@@ -163,7 +164,7 @@ void hw_events() {
         // input, and the emergency exit runs as after Ctrl+C.
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           host_window_stop();
-          host_term_endask();
+          host_input_endask(SIGINT);
           return;
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)

@@ -1,5 +1,5 @@
 // The window onto the simulated screen (SDL2, when the build found it).
-// Private to lib/platform; the terminal front end drives it from its pump.
+// Private to lib/platform; pc_host starts it and drives it from its pump.
 #pragma once
 #include <cstdint>
 
