@@ -182,6 +182,11 @@ TEST_F(QobsndTest, NoCardEveryCallEndsAndPlayFails) {
   EXPECT_EQ(qobsnd_playblock("c:/s.raw", 22025), 0);
   qobsnd_stopplay();
   EXPECT_TRUE(pc_sb_output().empty());
+  // The stop is logged before and after, card or none.
+  std::string log = dosfile_get("c:/qobos.msb");
+  size_t at = log.find("qobsnd_stopplay: Attempting to stop audio.\n");
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_NE(log.find("qobsnd_stopplay: Done.\n", at), std::string::npos) << log;
 }
 
 TEST_F(QobsndTest, BadFilesAreRefusedWithALine) {

@@ -53,6 +53,9 @@ TEST_F(ArcTest, WritesTheExactIndexAndDataInBothBuilds) {
     EXPECT_EQ(get("out/arch.ctr"), index("*.txt", "a.txt 0 a\nb.txt a 0\nc.txt a 5\n", conv ? "v1.1" : "v1.2",
                                          conv ? "0.620400" : "0.620500"));
     EXPECT_EQ(get("out/arch.bin"), "0123456789abcde");
+    conlog_start();
+    EXPECT_EQ(arc_write("out/quiet", "*.txt", 0), 0);
+    EXPECT_EQ(conlog_take(), "") << "verbose 0 names no member";
   }
 }
 

@@ -12,6 +12,7 @@
 #include "keyscript.h"
 #include "platform_test.h"
 #include "progrun.h"
+#include "qobos/drv.h"
 #include "qobos/gl.h"
 #include "qobos/inst.h"
 #include "qobos/kb.h"
@@ -384,6 +385,29 @@ TEST_F(QobappTest, ShutdownRunsOnce) {
       << first;
   qobapp_shutdown();
   EXPECT_EQ(slurp("c/qobos.msb"), first);
+}
+
+// The start-up loads the drive map, so a named drive reaches its folder; the
+// shutdown frees it. The converter build has none.
+TEST_F(QobappTest, DrivesLoadAtStartAndGoAtShutdown) {
+  file_write(at("c/qobos.cfg"), "begin drives\r\npics= c:/pictures/\r\nend.\r\n");
+  std::filesystem::create_directories(at("c/pictures"));
+  file_write(at("c/pictures/a.txt"), "A");
+  qobapp_drivers_on();
+  EXPECT_EQ(drvtab.loaded, 1);
+  qfile* f = qfopen("pics:a.txt", "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(qfgetc(f), 'A');
+  qfclose(f);
+  qobapp_shutdown();
+  EXPECT_EQ(drvtab.loaded, 0);
+  EXPECT_EQ(drvtab.name[0], nullptr);
+
+  qobos_reset_all();
+  qobsys.build = kBuildConverter;
+  qobapp_drivers_on();
+  EXPECT_EQ(drvtab.loaded, 0);
+  qobapp_shutdown();
 }
 
 TEST_F(QobappTest, ShutdownClosesTheLogtoFile) {
