@@ -167,6 +167,11 @@ struct ConvTest : ::testing::Test {
     fs::create_directories(dir + "/w");
   }
   void TearDown() override { tmpdir_remove(dir); }
+  // An empty working folder for the next case.
+  void fresh() {
+    fs::remove_all(dir + "/w");
+    fs::create_directories(dir + "/w");
+  }
 
   std::string path(const std::string& name) { return dir + "/w/" + name; }
   void put(const std::string& name, const Bytes& b) { ASSERT_TRUE(file_write(path(name), b)); }
@@ -561,8 +566,7 @@ TEST_F(ConvTest, LetterCaseOfNames) {
       {CONV_ILACECONV, 128000, {"sun.64a", "sun.64b"}},
   };
   for (const auto& c : kProgs) {
-    fs::remove_all(dir + "/w");
-    fs::create_directories(dir + "/w");
+    fresh();
     put("SUN.RAW", pic_random(c.size, 3));
     progresult r = run(c.prog, {"sun"});
     EXPECT_EQ(r.status, 0) << c.prog << "\n" << r.out;
@@ -658,8 +662,7 @@ TEST_F(ConvTest, RawOfAnotherSizeIsNamed) {
       {CONV_ILACECONV, "ilaceconv", 128000, "", "Conversion successfully completed!\n"},
   };
   for (const auto& c : kCases) {
-    fs::remove_all(dir + "/w");
-    fs::create_directories(dir + "/w");
+    fresh();
     put("pic.raw", pic_random(c.size, 5));
     progresult r = run(c.prog, {"pic"});
     EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;

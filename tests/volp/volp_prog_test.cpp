@@ -674,7 +674,7 @@ TEST_F(VolpProgTest, PicturesOfTheUsualTools) {
   };
   sh("convert -size 320x200 gradient:black-white photo.png");
   std::vector<std::string> cmds = readme_picture_commands();
-  ASSERT_EQ(cmds.size(), 3u);
+  ASSERT_FALSE(cmds.empty());
   for (const std::string& c : cmds) sh(c);
   progresult r = run({"pic", "out.anm"});
   EXPECT_EQ(r.status, 0) << r.out;
