@@ -105,6 +105,41 @@ void BM_pcx_decode_memory_ramp(benchmark::State& st) {
   st.SetBytesProcessed(int64_t(st.iterations()) * kN);
 }
 
+// The floor to beat: a plain decoder whose runs are 8-byte stores, writing up
+// to 63 bytes past the picture into slack of its own.
+size_t plain8_decode(const std::vector<uint8_t>& f, uint8_t* dst, size_t n) {
+  const uint8_t* p = f.data() + 128;
+  const uint8_t* e = f.data() + f.size();
+  size_t i = 0;
+  while (p < e && i < n) {
+    uint8_t c = *p++;
+    if ((c & 0xC0) == 0xC0) {
+      if (p == e) break;
+      uint64_t w = *p++ * 0x0101010101010101ull;
+      size_t k = c & 0x3F;
+      if (k > n - i) k = n - i;
+      for (size_t j = 0; j < k; j += 8) memcpy(dst + i + j, &w, 8);
+      i += k;
+    } else {
+      dst[i++] = c;
+    }
+  }
+  return i;
+}
+
+void plain8(benchmark::State& st, const std::vector<uint8_t>& file, const std::vector<uint8_t>& want) {
+  std::vector<uint8_t> out(kN + 64);
+  for (auto _ : st) {
+    if (plain8_decode(file, out.data(), kN) != kN) st.SkipWithError("decode");
+    benchmark::DoNotOptimize(out.data());
+  }
+  out.resize(kN);
+  if (out != want) st.SkipWithError("wrong pixels");
+  st.SetBytesProcessed(int64_t(st.iterations()) * kN);
+}
+void BM_pcx_plain8_memory(benchmark::State& st) { plain8(st, kPcx, kPixels); }
+void BM_pcx_plain8_memory_ramp(benchmark::State& st) { plain8(st, kRampPcx, kRampPixels); }
+
 void BM_pcx_load_file(benchmark::State& st) {
   std::string path = temp_file("qobos_bench.pcx", kPcx);
   std::vector<uint8_t> out(kN);
@@ -142,6 +177,8 @@ void BM_bmp_load_file(benchmark::State& st) {
 BENCHMARK(BM_memcpy_frame);
 BENCHMARK(BM_pcx_decode_memory);
 BENCHMARK(BM_pcx_decode_memory_ramp);
+BENCHMARK(BM_pcx_plain8_memory);
+BENCHMARK(BM_pcx_plain8_memory_ramp);
 BENCHMARK(BM_pcx_load_file);
 BENCHMARK(BM_bmp_read_memory);
 BENCHMARK(BM_bmp_load_file);

@@ -36,6 +36,10 @@ void pcx_reset();
 // 3 the file is shorter than the 128-byte header: nothing decoded, imgsize unchanged.
 int pcx_load(const char* path, uint8_t* dst, size_t dstsize, uint8_t unused = 0);
 
+// pcx_load of a whole file's size bytes already in memory (size > 0), the grey
+// check included. Results as pcx_load's 0, 2 and 3.
+int pcx_load_mem(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsize);
+
 // Converter build's decoder: clears min(dstsize, 65536) bytes, then decodes with no
 // picture bound (the palette section follows the picture) until that many are filled.
 // Results as pcx_load, without 2.

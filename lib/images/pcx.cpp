@@ -393,10 +393,16 @@ int pcx_load(const char* path, uint8_t* dst, size_t dstsize, uint8_t) {
   uint8_t* data = static_cast<uint8_t*>(malloc(static_cast<size_t>(size)));
   size_t got = data ? fread(data, 1, static_cast<size_t>(size), f) : 0;
   qtfclose_build(f);
-  int rc = 1;  // no memory for it: as a file that cannot be read
-  if (data) rc = got < static_cast<size_t>(kPcxHeader) ? 3 : pcx_decode_mem(data, got, dst, dstsize, 0);
-  if (data) pcx_greycheck_mem(data, got, pcxstate.notgrey, sizeof pcxstate.notgrey);
+  int rc = data ? pcx_load_mem(data, got, dst, dstsize) : 1;  // no memory: as a file not read
   free(data);
+  return rc;
+}
+
+int pcx_load_mem(const uint8_t* data, size_t size, uint8_t* dst, size_t dstsize) {
+  pcxstate.stored = 0;
+  pcxstate.notgrey[0] = 0;
+  int rc = size < static_cast<size_t>(kPcxHeader) ? 3 : pcx_decode_mem(data, size, dst, dstsize, 0);
+  pcx_greycheck_mem(data, size, pcxstate.notgrey, sizeof pcxstate.notgrey);
   return rc;
 }
 

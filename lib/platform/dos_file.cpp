@@ -201,7 +201,9 @@ static bool dos_casefind(const char* dir, const char* name, char* found, size_t 
 // any folder. write: the path is about to be created or written, so the
 // drive's folder is made when it is missing, and the last name keeps its
 // exact spelling, as the program gave it.
-static int dos_map(const char* dospath, char* out, size_t outsize, bool write) {
+// exact: every name as given, without the letter-case search (no look at the
+// folders), for a first try that the full mapping follows when it misses.
+static int dos_map(const char* dospath, char* out, size_t outsize, bool write, bool exact = false) {
   if (!dospath || !*dospath) return 2;
   if (!out || outsize == 0) return 1;
   size_t inlen = strlen(dospath);
@@ -252,7 +254,7 @@ static int dos_map(const char* dospath, char* out, size_t outsize, bool write) {
     if (!dos_append(buf, sizeof buf, &len, comp)) return 1;
     struct stat st;
     bool last = *s == 0 || strspn(s, "/") == strlen(s);
-    if (!(write && last) && strcmp(comp, "..") != 0 && !dos_haswild(comp) && lstat(buf, &st) != 0) {
+    if (!exact && !(write && last) && strcmp(comp, "..") != 0 && !dos_haswild(comp) && lstat(buf, &st) != 0) {
       char found[256];
       if (dos_casefind(dir, comp, found, sizeof found)) {
         len = mark;
@@ -593,6 +595,55 @@ int dos_samefile(const char* a, const char* b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
 }
 
+int dos_fileid(const char* path, dos_id* id) {
+  pc_service();
+  char host[kDosHostMax];
+  struct stat st;
+  if (dos_mappath(path, host, sizeof host) != 0 || stat(host, &st) != 0) return 1;
+  id->dev = static_cast<uint64_t>(st.st_dev);
+  id->ino = static_cast<uint64_t>(st.st_ino);
+  return 0;
+}
+
+int dos_readfile(const char* path, std::vector<uint8_t>* buf, size_t cap, size_t* len, dos_id* id) {
+  pc_service();
+  *len = 0;
+  // Faults a test injects belong to dos_fopen: the caller takes that way.
+  if (dosst.failopens > 0) return 4;
+  char host[kDosHostMax];
+  if (dos_map(path, host, sizeof host, false, true) != 0 || dos_failfor(host)) return 4;
+  int fd = open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    // A name may differ in letter case only: the full mapping looks.
+    if (dos_mappath(path, host, sizeof host) != 0 || dos_failfor(host)) return 4;
+    fd = open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd < 0) return errno == ENOENT ? 1 : 4;
+  struct stat st;
+  int rc = 0;
+  if (fstat(fd, &st) != 0)
+    rc = 4;
+  else if (!S_ISREG(st.st_mode))
+    rc = 2;
+  else if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > cap)
+    rc = 3;
+  if (rc == 0) {
+    id->dev = static_cast<uint64_t>(st.st_dev);
+    id->ino = static_cast<uint64_t>(st.st_ino);
+    size_t want = static_cast<size_t>(st.st_size);
+    if (buf->size() < want) buf->resize(want);
+    while (*len < want) {
+      ssize_t got = read(fd, buf->data() + *len, want - *len);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      *len += static_cast<size_t>(got);
+    }
+    if (*len != want) rc = 4;  // it changed under us: the caller reads it the usual way
+  }
+  close(fd);
+  return rc;
+}
+
 // ---------------------------------------------------------------- the replace routine
 
 static void dos_temps_atexit() { dos_tmpfiles_remove(); }
@@ -746,6 +797,8 @@ int dos_replace(const char* from, const char* to) {
 
 int dos_place(const char* from, const char* to) {
   pc_service();
+  dos_changed(from);
+  dos_changed(to);
   char a[kDosHostMax], b[kDosHostMax];
   if (dos_mappath(from, a, sizeof a) != 0 || dos_mapwrite(to, b, sizeof b) != 0) return -1;
   struct stat st;

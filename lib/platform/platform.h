@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // Every call below first delivers the interrupts that are due (pc_service), so
 // handlers run at these call boundaries, on the one program thread.
@@ -243,6 +244,19 @@ int dos_exists(const char* path);
 int dos_filekind(const char* path);
 // 1 when both paths name one existing file, else 0.
 int dos_samefile(const char* a, const char* b);
+// Which file a path names, to tell files apart without opening them again.
+struct dos_id {
+  uint64_t dev = 0, ino = 0;
+};
+// 0 the path names an existing file or folder (its id in *id); 1 nothing.
+int dos_fileid(const char* path, dos_id* id);
+// Reads a whole regular file of 1 to cap bytes into buf (grown as needed, never
+// shrunk), with no more than an open, a fstat, the read and a close: a series of
+// frames is read this way. *len the bytes read, *id the file's. 0 read; 1 no
+// such file; 2 not a regular file (never read); 3 empty or larger than cap;
+// 4 anything else (no access, a read that fell short, a fault the tests inject):
+// the caller opens it the usual way and says what is wrong.
+int dos_readfile(const char* path, std::vector<uint8_t>* buf, size_t cap, size_t* len, dos_id* id);
 // The one replace routine of every whole file. dos_tmpfile creates a new file
 // under a name of its own (the name with '.' before it and 7 characters after
 // it, kDosTmpExtra in all; a name that would then be too long for a name or a

@@ -128,10 +128,10 @@ TEST_F(VolpEncodeTest, LevelsOfFlatCanvases) {
       {100, 1, {0x99, 0x66, 0x99, 0x66}},                // level 6: raised at two places
       {0, 1, {0x00}},
   };
-  vbytes bitmap(kVolpBitmapBuf), cur(kVolpBitmapBuf);
+  vbytes cur(kVolpBitmapBuf);
   for (const levelcase& c : cases) {
     vbytes canvas(kVolpCanvas, c.grey);
-    volp_makeframe(canvas.data(), c.dither, bitmap.data(), cur.data());
+    volp_makeframe(canvas.data(), c.dither, cur.data());
     vbytes expect;
     while (expect.size() < 4000) expect.insert(expect.end(), c.unit.begin(), c.unit.end());
     EXPECT_EQ(vbytes(cur.begin(), cur.begin() + 4000), expect)
@@ -151,25 +151,25 @@ TEST_F(VolpEncodeTest, CodeBytesAreSubstituted) {
       {{64, 64, 64, 128}, 0x59},  // 1,1,1,2 would be 'V'
       {{64, 64, 64, 64}, 0x55},
   };
-  vbytes bitmap(kVolpBitmapBuf), cur(kVolpBitmapBuf);
+  vbytes cur(kVolpBitmapBuf);
   for (const subcase& c : cases) {
     vbytes canvas(kVolpCanvas, 0);
     for (int j = 0; j < 4; ++j)
       for (int d = 0; d < 4; ++d) canvas[(size_t)(d / 2) * 320 + 2 * j + d % 2] = c.px[j];
-    volp_makeframe(canvas.data(), 0, bitmap.data(), cur.data());
+    volp_makeframe(canvas.data(), 0, cur.data());
     EXPECT_EQ(cur[0], c.expect);
   }
 }
 
 TEST_F(VolpEncodeTest, FramesMatchModel) {
   std::mt19937 rng(11);
-  vbytes bitmap(kVolpBitmapBuf), cur(kVolpBitmapBuf);
+  vbytes cur(kVolpBitmapBuf);
   for (int round = 0; round < 6; ++round) {
     vbytes canvas(kVolpCanvas);
     for (int i = 0; i < kVolpCanvas; ++i)
       canvas[i] = round < 3 ? (uint8_t)rng() : (uint8_t)((i % 320 + i / 320 * round) & 0xFF);
     int dither = round % 2;
-    volp_makeframe(canvas.data(), dither, bitmap.data(), cur.data());
+    volp_makeframe(canvas.data(), dither, cur.data());
     EXPECT_EQ(vbytes(cur.begin(), cur.begin() + 4000), model_frame(canvas, dither))
         << "round " << round;
     for (int k = 0; k < 4000; ++k)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -514,6 +515,48 @@ int count_of(const std::string& s, const std::string& what) {
   int n = 0;
   for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) n++;
   return n;
+}
+
+// A frame costs an open, a fstat, one read and a close, nothing more; the
+// output is told apart from the frames once, not at every frame. Counted with
+// strace where it is installed.
+TEST_F(VolpProgTest, FramesAreReadWithFourCalls) {
+  const char* strace = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  for (int i = 0; i < 6; i++) put("f/pic" + std::to_string(i) + ".pcx", pcx_make(shapes(i % 4)));
+  progresult r = prog_run(strace, {"-o", cwd + "/calls.txt", VOLP_PROGRAM, "f/pic", "out.anm"}, cwd, root);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string log = out("calls.txt");
+  std::vector<std::string> lines;
+  for (size_t at = 0, nl; at < log.size(); at = nl + 1) {
+    nl = log.find('\n', at);
+    if (nl == std::string::npos) nl = log.size();
+    lines.push_back(log.substr(at, nl - at));
+  }
+  for (int i = 1; i < 6; i++) {
+    std::string name = "f/pic" + std::to_string(i) + ".pcx";
+    EXPECT_EQ(count_of(log, "\"" + name + "\""), 1) << name << " named once, by its open\n" << log;
+    size_t k = 0;
+    while (k < lines.size() && lines[k].find("\"" + name + "\"") == std::string::npos) k++;
+    ASSERT_LT(k + 3, lines.size()) << name;
+    size_t eq = lines[k].rfind("= ");
+    ASSERT_NE(eq, std::string::npos) << lines[k];
+    std::string fd = lines[k].substr(eq + 2);
+    EXPECT_EQ(lines[k].rfind("openat(", 0), 0u) << lines[k];
+    EXPECT_TRUE(lines[k + 1].rfind("newfstatat(" + fd + ",", 0) == 0 || lines[k + 1].rfind("fstat(" + fd + ",", 0) == 0)
+        << lines[k + 1];
+    EXPECT_EQ(lines[k + 2].rfind("read(" + fd + ",", 0), 0u) << lines[k + 2];
+    EXPECT_EQ(lines[k + 3].rfind("close(" + fd + ")", 0), 0u) << lines[k + 3];
+  }
+  // Two frames look at the output as often as six.
+  for (int i = 0; i < 2; i++) put("g/pic" + std::to_string(i) + ".pcx", pcx_make(shapes(i)));
+  std::remove((cwd + "/out.anm").c_str());
+  r = prog_run(strace, {"-o", cwd + "/calls2.txt", VOLP_PROGRAM, "g/pic", "out.anm"}, cwd, root);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::remove((cwd + "/out.anm").c_str());
+  r = prog_run(strace, {"-o", cwd + "/calls.txt", VOLP_PROGRAM, "f/pic", "out.anm"}, cwd, root);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(count_of(out("calls.txt"), "\"out.anm\""), count_of(out("calls2.txt"), "\"out.anm\""));
 }
 
 // The help and pager commands end at the end of standard input and page as they should.

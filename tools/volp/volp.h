@@ -8,7 +8,7 @@
 constexpr int32_t kVolpFrameBytes = 4000;        // even rows of a multicolour bitmap
 constexpr int32_t kVolpFrameBuf = 1048576;       // decoded source picture, pixels
 constexpr int32_t kVolpBgBuf = 76800;            // background picture, pixels
-constexpr int32_t kVolpBitmapBuf = 66560;        // previous, current and work bitmap
+constexpr int32_t kVolpBitmapBuf = 66560;        // previous and current frame
 constexpr int32_t kVolpCanvas = 64000;           // 320 x 200 canvas
 constexpr int32_t kVolpCanvasW = 320;
 constexpr int32_t kVolpCanvasH = 200;
@@ -98,9 +98,9 @@ void volp_zoomstep();
 
 // Brightness stretch of the 64000-byte canvas.
 void volp_maximize(uint8_t* canvas);
-// Levels of the canvas plotted into the work bitmap (cleared first), then its
-// even rows kept in cur with the code bytes substituted.
-void volp_makeframe(const uint8_t* canvas, int32_t dither, uint8_t* bitmap, uint8_t* cur);
+// The 4000 frame bytes of the canvas into cur: each the levels of four 2 x 2
+// blocks of an even bitmap row as c64_putmc would plot them, code bytes substituted.
+void volp_makeframe(const uint8_t* canvas, int32_t dither, uint8_t* cur);
 // Codes one frame against the previous one: the mark and the codes into out
 // (kVolpMaxFrameCode bytes). Result: bytes written.
 int32_t volp_codeframe(const uint8_t* prev, const uint8_t* cur, int32_t force, uint8_t* out);

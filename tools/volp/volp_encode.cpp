@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <vector>
 
 #include "platform.h"
 #include "qobos.h"
@@ -106,9 +110,18 @@ static void volp_framemark(size_t n) {
   if (n > volpstate.framedirty) volpstate.framedirty = n;
 }
 
-int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
-  volp_frameclear(frame);
-  int r = pcx_load(path, frame, (size_t)kVolpFrameBuf, unused);
+// A 320 x 200 PCX fitted one to one onto the whole canvas is the canvas: it is
+// decoded straight into it, with no clear, no fit and no copy.
+static bool volp_direct(const uint8_t* data, size_t len) {
+  const volpstate_rec& s = volpstate;
+  return len >= (size_t)kPcxHeader && le_peekw(data + 8) == kVolpCanvasW - 1 &&
+         le_peekw(data + 10) == kVolpCanvasH - 1 && s.smooth == 0 && s.x1 == 0 && s.y1 == 0 &&
+         s.x2 == kVolpCanvasW && s.y2 == kVolpCanvasH;
+}
+
+// The messages of a PCX frame's decode (r as pcx_load's), then its fit; a
+// direct decode only has the canvas past the file's end cleared.
+static int volp_pcxdone(const char* path, uint8_t* frame, int r, bool direct) {
   if (pcxstate.notgrey[0]) pcx_greysay("volp", path, pcxstate.notgrey);
   if (r == 1 && dos_filekind(path) == 1) {
     con_print("Cannot decode the picture: the file is empty.\n");
@@ -128,9 +141,27 @@ int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
   }
   int shortfile = pcxstate.stored < (int64_t)imgsize.w * imgsize.h;
   if (shortfile) con_print("Picture data ends early.\n");
-  volp_framemark((size_t)imgsize.w * (size_t)imgsize.h);
-  volp_fitframe(frame, imgsize.w, imgsize.h);
+  if (direct) {
+    if (shortfile) memset(frame + pcxstate.stored, 0, (size_t)(kVolpCanvas - pcxstate.stored));
+  } else {
+    volp_framemark((size_t)imgsize.w * (size_t)imgsize.h);
+    volp_fitframe(frame, imgsize.w, imgsize.h);
+  }
   return shortfile ? 4 : 0;
+}
+
+int volp_loadpcx(const char* path, uint8_t* frame, uint8_t unused) {
+  volp_frameclear(frame);
+  int r = pcx_load(path, frame, (size_t)kVolpFrameBuf, unused);
+  return volp_pcxdone(path, frame, r, false);
+}
+
+// volp_loadpcx of a frame file's bytes in memory.
+static int volp_pcxframe(const char* path, const uint8_t* data, size_t len, uint8_t* frame) {
+  bool direct = volp_direct(data, len);
+  if (!direct) volp_frameclear(frame);
+  int r = pcx_load_mem(data, len, frame, (size_t)kVolpFrameBuf);
+  return volp_pcxdone(path, frame, r, direct);
 }
 
 // A BMP frame volp cannot read: what it holds, on standard error, where a
@@ -145,9 +176,8 @@ static void volp_bmpsay(const char* path) {
           path, what);
 }
 
-int volp_loadbmp(const char* path, uint8_t* frame) {
-  volp_frameclear(frame);
-  int r = bmp_load(path, frame, (size_t)kVolpFrameBuf);
+// The messages of a BMP frame's read (r as bmp_load's), then its fit.
+static int volp_bmpdone(const char* path, uint8_t* frame, int r) {
   const bmprec& b = bmpstate;
   uint64_t pixels = b.w > 0 && b.h > 0 ? (uint64_t)b.w * (uint64_t)b.h : 0;
   if (r == 2) {
@@ -172,6 +202,11 @@ int volp_loadbmp(const char* path, uint8_t* frame) {
   return shortfile ? 4 : 0;
 }
 
+int volp_loadbmp(const char* path, uint8_t* frame) {
+  volp_frameclear(frame);
+  return volp_bmpdone(path, frame, bmp_load(path, frame, (size_t)kVolpFrameBuf));
+}
+
 int volp_loadbg(const char* path) {
   int r = pcx_load(path, volpstate.bg, (size_t)kVolpBgBuf, 0);
   return r == 0 ? 0 : r == 1 ? 1 : r == 2 ? 3 : 2;
@@ -186,6 +221,79 @@ void volp_maximize(uint8_t* canvas) {
     float v = (float)canvas[i] * factor;
     canvas[i] = (uint8_t)(int32_t)v;
   }
+}
+
+// Frame byte k is the even bitmap row 2 (k & 3) of cell k >> 2: four 2 x 2
+// blocks of canvas rows y, y + 1 (y = cell row x 8 + 2 (k & 3)), their codes
+// packed leftmost in bits 7-6, as c64_putmc would plot them.
+#if defined(__SSE2__)
+// Eight cells of one kept row from 64 columns of canvas rows r0 and r1, in the
+// low 8 bytes. thr: a block's level is raised where its fraction exceeds it.
+static inline __m128i volp_cells8(const uint8_t* r0, const uint8_t* r1, __m128i thr) {
+  const __m128i lo = _mm_set1_epi16(0x00FF), three = _mm_set1_epi16(3);
+  const __m128i place = _mm_setr_epi16(64, 16, 4, 1, 64, 16, 4, 1);
+  __m128i m[4];
+  for (int k = 0; k < 4; ++k) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 16 * k));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 16 * k));
+    __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_and_si128(a, lo), _mm_srli_epi16(a, 8)),
+                              _mm_add_epi16(_mm_and_si128(b, lo), _mm_srli_epi16(b, 8)));
+    __m128i frac = _mm_and_si128(_mm_srli_epi16(s, 6), three);
+    __m128i v = _mm_sub_epi16(_mm_srli_epi16(s, 8), _mm_cmpgt_epi16(frac, thr));
+    m[k] = _mm_madd_epi16(_mm_min_epi16(v, three), place);  // two halves of a cell's byte
+  }
+  const __m128i ones = _mm_set1_epi16(1);
+  __m128i c03 = _mm_madd_epi16(_mm_packs_epi32(m[0], m[1]), ones);
+  __m128i c47 = _mm_madd_epi16(_mm_packs_epi32(m[2], m[3]), ones);
+  __m128i c = _mm_packus_epi16(_mm_packs_epi32(c03, c47), _mm_setzero_si128());
+  __m128i s53 = _mm_cmpeq_epi8(c, _mm_set1_epi8(0x53));
+  __m128i s54 = _mm_cmpeq_epi8(c, _mm_set1_epi8(0x54));
+  __m128i s56 = _mm_cmpeq_epi8(c, _mm_set1_epi8(0x56));
+  __m128i d = _mm_or_si128(_mm_or_si128(s53, _mm_and_si128(s54, _mm_set1_epi8(-4))),
+                           _mm_and_si128(s56, _mm_set1_epi8(3)));
+  return _mm_add_epi8(c, d);
+}
+
+// The dither raises a level at pattern position pos where its fraction exceeds
+// this (3: never); once raised at a fraction, at every larger one too.
+static constexpr int16_t volp_raiseabove(int pos) {
+  for (int f = 0; f < 4; ++f)
+    if (kVolpDither[f * 4 + pos]) return static_cast<int16_t>(f - 1);
+  return 3;
+}
+static constexpr bool volp_dithergrows() {
+  for (int pos = 0; pos < 4; ++pos)
+    for (int f = 1; f < 4; ++f)
+      if (kVolpDither[(f - 1) * 4 + pos] > kVolpDither[f * 4 + pos]) return false;
+  return true;
+}
+static_assert(volp_dithergrows(), "a threshold stands for each position's column of the table");
+
+void volp_makeframe(const uint8_t* canvas, int32_t dither, uint8_t* cur) {
+  // Block lanes alternate pattern positions 0, 1 on even kept rows and 2, 3 on odd ones.
+  constexpr int16_t t0 = volp_raiseabove(0), t1 = volp_raiseabove(1);
+  constexpr int16_t t2 = volp_raiseabove(2), t3 = volp_raiseabove(3);
+  const __m128i even = dither ? _mm_setr_epi16(t0, t1, t0, t1, t0, t1, t0, t1) : _mm_set1_epi16(3);
+  const __m128i odd = dither ? _mm_setr_epi16(t2, t3, t2, t3, t2, t3, t2, t3) : _mm_set1_epi16(3);
+  for (int32_t row = 0; row < kVolpCanvasH / 8; ++row) {
+    for (int32_t g = 0; g < kVolpCanvasW / 64; ++g) {
+      __m128i j[4];
+      for (int32_t k = 0; k < 4; ++k) {
+        const uint8_t* r0 = canvas + (row * 8 + 2 * k) * kVolpCanvasW + g * 64;
+        j[k] = volp_cells8(r0, r0 + kVolpCanvasW, k & 1 ? odd : even);
+      }
+      __m128i j01 = _mm_unpacklo_epi8(j[0], j[1]), j23 = _mm_unpacklo_epi8(j[2], j[3]);
+      uint8_t* out = cur + (row * 40 + g * 8) * 4;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(j01, j23));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(j01, j23));
+    }
+  }
+}
+#else
+// The three code bytes never appear as data: 0x53, 0x54 and 0x56 become 0x52,
+// 0x50 and 0x59.
+static inline uint8_t volp_subst(uint8_t b) {
+  return b == 0x53 ? 0x52 : b == 0x54 ? 0x50 : b == 0x56 ? 0x59 : b;
 }
 
 // Code of a 2 x 2 block by its sum s (0..1020) and pattern position (0..3, as
@@ -207,52 +315,45 @@ static constexpr volp_levels volp_makelevels() {
 }
 static constexpr volp_levels kVolpLevels = volp_makelevels();
 
-// Each kept bitmap byte (an even row of a cell) is made whole: four 2 x 2
-// blocks of the canvas, their codes packed leftmost in bits 7-6, as c64_putmc
-// would plot them.
-void volp_makeframe(const uint8_t* canvas, int32_t dither, uint8_t* bitmap, uint8_t* cur) {
-  memset(bitmap, 0, kC64BitmapBytes);
-  for (int32_t y = 0; y < kVolpCanvasH; y += 2) {
-    const uint8_t* r0 = canvas + y * kVolpCanvasW;
-    const uint8_t* r1 = r0 + kVolpCanvasW;
+void volp_makeframe(const uint8_t* canvas, int32_t dither, uint8_t* cur) {
+  for (int32_t k = 0; k < kVolpFrameBytes; ++k) {
+    int32_t cell = k >> 2, y = (cell / 40) * 8 + 2 * (k & 3);
+    const uint8_t* a = canvas + y * kVolpCanvasW + (cell % 40) * 8;
+    const uint8_t* b = a + kVolpCanvasW;
     int32_t py = 2 * ((y >> 1) & 1);
     const uint8_t* t0 = kVolpLevels.code[dither ? py : 4];      // x / 2 even
     const uint8_t* t1 = kVolpLevels.code[dither ? py + 1 : 4];  // x / 2 odd
-    uint8_t* out = bitmap + (y >> 3) * 320 + (y & 7);
-    for (int32_t cx = 0; cx < kVolpCanvasW / 8; ++cx) {
-      const uint8_t* a = r0 + cx * 8;
-      const uint8_t* b = r1 + cx * 8;
-      int s0 = a[0] + a[1] + b[0] + b[1], s1 = a[2] + a[3] + b[2] + b[3];
-      int s2 = a[4] + a[5] + b[4] + b[5], s3 = a[6] + a[7] + b[6] + b[7];
-      out[cx * 8] = static_cast<uint8_t>(t0[s0] << 6 | t1[s1] << 4 | t0[s2] << 2 | t1[s3]);
-    }
+    int s0 = a[0] + a[1] + b[0] + b[1], s1 = a[2] + a[3] + b[2] + b[3];
+    int s2 = a[4] + a[5] + b[4] + b[5], s3 = a[6] + a[7] + b[6] + b[7];
+    cur[k] = volp_subst(static_cast<uint8_t>(t0[s0] << 6 | t1[s1] << 4 | t0[s2] << 2 | t1[s3]));
   }
-  for (int32_t k = 0; k < kVolpFrameBytes; ++k) {
-    uint8_t b = bitmap[2 * k];
-    // The three code bytes never appear as data.
-    if (b == 0x53)
-      b = 0x52;
-    else if (b == 0x54)
-      b = 0x50;
-    else if (b == 0x56)
-      b = 0x59;
-    cur[k] = b;
+}
+#endif
+
+// Length of the stretch from 0 (below lim) where a[i] equals b[i]: whole words
+// compared at a time, so the scan has one branch a word, not one a byte.
+static inline int32_t volp_same(const uint8_t* a, const uint8_t* b, int32_t lim) {
+  int32_t i = 0;
+  for (; i + 8 <= lim; i += 8) {
+    uint64_t x, y;
+    memcpy(&x, a + i, 8);
+    memcpy(&y, b + i, 8);
+    if (x != y) return i + (__builtin_ctzll(x ^ y) >> 3);
   }
+  while (i < lim && a[i] == b[i]) ++i;
+  return i;
 }
 
 int32_t volp_codeframe(const uint8_t* prev, const uint8_t* cur, int32_t force, uint8_t* out) {
+  constexpr int32_t kLast = kVolpFrameBytes - 1;  // 3999: never skipped
   int32_t n = 0;
   out[n++] = kVolpMark;
   int32_t r = 0;
   while (r < kVolpFrameBytes) {
     // Skip: unchanged bytes; the one before a change is not skipped, nor byte 3999.
-    int32_t c = 0;
-    for (int32_t p = r; p < r + 250 && p <= kVolpFrameBytes - 2; ++p, ++c) {
-      if (prev[p] != cur[p]) {
-        c = c - 1;
-        break;
-      }
-    }
+    int32_t lim = r + 250 < kLast ? 250 : kLast - r;
+    int32_t same = lim > 0 ? volp_same(prev + r, cur + r, lim) : 0;
+    int32_t c = same < lim ? same - 1 : lim;
     if (c > 3) {
       out[n++] = kVolpSkip;
       out[n++] = (uint8_t)c;
@@ -260,18 +361,29 @@ int32_t volp_codeframe(const uint8_t* prev, const uint8_t* cur, int32_t force, u
       continue;
     }
     // Run: equal bytes, or with force f up to f - 1 changes of value (lossy).
-    c = 0;
-    int32_t d = 0, p = r;
-    for (;;) {
-      if (p > kVolpFrameBytes - 2) {
-        c = c - 1;
-        break;
+    int32_t p;
+    if (force == 0 || force == 1) {
+      // The scan stops at the frame's last byte (one short), at 255 bytes, or
+      // at the first byte whose successor differs.
+      int32_t end = kLast - r;
+      int32_t k = volp_same(cur + r, cur + r + 1, end < 255 ? end : 255);
+      c = k == end ? k - 1 : k;
+      p = r + k;
+    } else {  // any other force, negative ones too: d >= force
+      c = 0;
+      int32_t d = 0;
+      p = r;
+      for (;;) {
+        if (p > kVolpFrameBytes - 2) {
+          c = c - 1;
+          break;
+        }
+        if (c > 254) break;
+        if (cur[p + 1] != cur[p]) ++d;
+        if (d >= force) break;
+        ++p;
+        ++c;
       }
-      if (c > 254) break;
-      if (cur[p + 1] != cur[p]) ++d;
-      if ((force == 0 && d != 0) || (force != 0 && d >= force)) break;
-      ++p;
-      ++c;
     }
     if (c > 4) {
       out[n++] = kVolpRun;
@@ -314,10 +426,9 @@ int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const c
   uint8_t* frame = (uint8_t*)calloc((size_t)kVolpFrameBuf + kVolpFrameSlack, 1);
   uint8_t* prev = (uint8_t*)malloc((size_t)kVolpBitmapBuf);
   uint8_t* cur = (uint8_t*)malloc((size_t)kVolpBitmapBuf);
-  uint8_t* bitmap = (uint8_t*)malloc((size_t)kVolpBitmapBuf);
   uint8_t* code = (uint8_t*)malloc((size_t)kVolpMaxFrameCode);
   int result = 0;
-  if (!frame || !prev || !cur || !bitmap || !code) {
+  if (!frame || !prev || !cur || !code) {
     con_print("Not enough memory.\n");
     result = 3;
   }
@@ -327,7 +438,6 @@ int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const c
     memset(frame, (uint8_t)o.fill, 65536);
     memset(prev, (uint8_t)o.fill, 65536);
     memset(cur, (uint8_t)o.fill, 65536);
-    memset(bitmap, (uint8_t)o.fill, 65536);
     volpstate.framedirty = 65536;
     // The animation is written whole beside the output and put in its place at
     // the end, so the old output stays as it was until then, whatever happens.
@@ -341,6 +451,10 @@ int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const c
     le_putw(kVolpLoadAddr, out);
     fputc((uint8_t)o.fill, out);
     char name[kVolpMaxPath + 1];
+    // The output is never one of the frames: it is told by its file, once.
+    dos_id outid;
+    bool outthere = dos_fileid(outpath, &outid) == 0;
+    std::vector<uint8_t> filebytes;  // the frame file being read, kept for the run
     int damaged = 0;  // a frame was skipped or ended early
     int32_t n = o.begin;
     for (; n <= kVolpLastFrame; ++n) {
@@ -348,24 +462,39 @@ int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const c
         con_print("Frame name longer than 255 characters, series ends.\n");
         break;
       }
-      int there = volp_frameexists(name);
+      // A frame is read whole with one open, fstat, read and close; a file
+      // that is not simply there (missing aside) takes the general way, which
+      // says what is wrong with it.
+      size_t filelen = 0;
+      dos_id id;
+      int got = dos_readfile(name, &filebytes, (size_t)kPcxWholeFile, &filelen, &id);
+      if (got == 1) break;
+      int there = got == 0 ? 1 : volp_frameexists(name);
       if (there <= 0) {
         if (there < 0) damaged = 1;
         break;
       }
-      if (dos_samefile(name, outpath)) {
+      if (got == 0 ? outthere && id.dev == outid.dev && id.ino == outid.ino : dos_samefile(name, outpath)) {
         con_printf("The output file %s is frame %s of the series: nothing written.\n", outpath, name);
         result = 3;
         break;
       }
       con_printf("%s [add]\n", name);
-      int r = kind == kVolpKindBmp ? volp_loadbmp(name, frame) : volp_loadpcx(name, frame, 0);
+      int r;
+      if (got == 0 && kind == kVolpKindBmp) {
+        volp_frameclear(frame);
+        r = volp_bmpdone(name, frame, bmp_decode_mem(filebytes.data(), filelen, frame, (size_t)kVolpFrameBuf));
+      } else if (got == 0) {
+        r = volp_pcxframe(name, filebytes.data(), filelen, frame);
+      } else {
+        r = kind == kVolpKindBmp ? volp_loadbmp(name, frame) : volp_loadpcx(name, frame, 0);
+      }
       if (r != 0) damaged = 1;
       if (r != 0 && r != 4) continue;
       if (volpstate.twocols) img_threshold(frame, kVolpCanvasW, kVolpCanvasH);
       volp_zoomstep();
       if (o.maxi) volp_maximize(frame);
-      volp_makeframe(frame, o.dither, bitmap, cur);
+      volp_makeframe(frame, o.dither, cur);
       int32_t len = volp_codeframe(prev, cur, o.force, code);
       if (fwrite(code, 1, (size_t)len, out) != (size_t)len) {
         con_printf("Cannot write output file %s.\n", outpath);
@@ -393,7 +522,6 @@ int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const c
     if (result != 0 && result != 4 && tmpname[0]) dos_remove(tmpname);
   }
   free(code);
-  free(bitmap);
   free(cur);
   free(prev);
   free(frame);
