@@ -72,6 +72,23 @@ static inline uint64_t pcx_ld64(const uint8_t* p) {
 }
 static inline void pcx_st64(uint8_t* p, uint64_t w) { memcpy(p, &w, 8); }
 
+// k bytes at d from the repeated word val (k bytes of a literal word when k <= 8),
+// in 8-byte stores; *tail holds the 8 bytes at d as they were and then those at
+// d + k: each store loads the word past it first, which no store has reached.
+static inline void pcx_putwide(uint8_t* d, size_t k, uint64_t val, uint64_t* tail) {
+  if (k > 8) {
+    uint64_t after = pcx_ld64(d + k);
+    for (size_t i = 0; i + 8 <= k; i += 8) pcx_st64(d + i, val);
+    pcx_st64(d + k - 8, val);
+    *tail = after;
+  } else {
+    uint64_t next = pcx_ld64(d + 8);
+    pcx_st64(d, val);
+    unsigned __int128 both = (static_cast<unsigned __int128>(next) << 64) | *tail;
+    *tail = static_cast<uint64_t>(both >> (8 * k));
+  }
+}
+
 // The bulk of a decode, where at least 16 code bytes and 72 bytes of room remain:
 // every code is one 8-byte store (a literal span of up to 8 bytes, or a run),
 // with no branch on its kind. A store may write past the decoded bytes; the 8
@@ -96,17 +113,7 @@ static void pcx_runwide(const uint8_t** pp, const uint8_t* e, uint8_t* dst, int6
     size_t k = run ? size_t(c & 0x3F) : lits;
     uint64_t val = run ? p[1] * 0x0101010101010101ull : w;
     p += run ? 2 : lits;
-    if (k > 8) {
-      uint64_t after = pcx_ld64(d + k);
-      for (size_t i = 0; i + 8 <= k; i += 8) pcx_st64(d + i, val);
-      pcx_st64(d + k - 8, val);
-      tail = after;
-    } else {
-      uint64_t next = pcx_ld64(d + 8);
-      pcx_st64(d, val);
-      unsigned __int128 both = (static_cast<unsigned __int128>(next) << 64) | tail;
-      tail = static_cast<uint64_t>(both >> (8 * k));
-    }
+    pcx_putwide(d, k, val, &tail);
     d += k;
   }
   pcx_st64(d, tail);
@@ -199,6 +206,42 @@ static void pcx_runblocks(const uint8_t** pp, const uint8_t* e, uint8_t* dst, in
   *pn = n;
 }
 
+// The bulk of a decode dense in codes (short runs among literals), where at least
+// 2 code bytes and 80 bytes of room remain: a literal is one byte store, a run one
+// 8-byte store or a few. `tail` carries the 8 bytes at the output's end as they
+// were (each step loads the next word that no store has reached) and puts them
+// back when the loop ends, so a file that stops early leaves the rest of the
+// buffer exactly as it was.
+static void pcx_runbytes(const uint8_t** pp, const uint8_t* e, uint8_t* dst, int64_t* pn,
+                         int64_t cap) {
+  if constexpr (std::endian::native != std::endian::little) return;
+  const uint8_t* p = *pp;
+  if (e - p < 2 || cap - *pn < 80) return;
+  const uint8_t* plim = e - 1;
+  uint8_t* d = dst + *pn;
+  uint8_t* dlim = dst + cap - 72;
+  uint64_t tail = pcx_ld64(d);
+  while (p < plim && d < dlim) {
+    uint8_t c = p[0];
+    if (pcx_isrun(c)) {
+      size_t k = c & 0x3F;
+      uint64_t val = p[1] * 0x0101010101010101ull;
+      p += 2;
+      pcx_putwide(d, k, val, &tail);
+      d += k;
+    } else {
+      uint64_t next = pcx_ld64(d + 8);
+      d[0] = c;
+      tail = (tail >> 8) | (next << 56);
+      d++;
+      p++;
+    }
+  }
+  pcx_st64(d, tail);
+  *pp = p;
+  *pn = d - dst;
+}
+
 // Unpadded lines into a buffer: the picture is complete exactly when the sink
 // (w x h in mode 0) is full, so the count alone decides. Literal spans and runs
 // go in one copy each; a code that straddles the end of the bytes at hand goes
@@ -208,9 +251,15 @@ static void pcx_runfast(imgrd* rd, int mode, pcxsink* s) {
   int64_t n = s->n, cap = s->cap;
   const uint8_t* p = rd->p;
   const uint8_t* e = rd->end;
-  pcx_runblocks(&p, e, dst, &n, cap);
+  // Codes dense in the pixels (more than one for every two) are short runs among
+  // literals, where byte steps pay; sparser ones take the block and word steps.
+  bool dense = (e - p) * 2 > cap - n;
+  if (!dense) pcx_runblocks(&p, e, dst, &n, cap);
   for (;;) {
-    pcx_runwide(&p, e, dst, &n, cap);
+    if (dense)
+      pcx_runbytes(&p, e, dst, &n, cap);
+    else
+      pcx_runwide(&p, e, dst, &n, cap);
     if (e - p < 2) {
       rd->p = p;
       int c = imgrd_byte(rd);

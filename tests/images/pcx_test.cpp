@@ -222,7 +222,9 @@ TEST_F(PcxTest, FastAndGeneralLoopsAgree) {
   } cases[] = {{320, 200, 200, 1, 63},   {320, 200, 9000, 2, 63}, {320, 200, 90000, 3, 63},
                {17, 5, 40, 4, 63},       {1, 1, 3, 5, 63},        {640, 100, 30000, 6, 63},
                {320, 200, 4000, 7, 63},  {100, 100, 100000, 8, 63}, {320, 200, 30000, 9, 1},
-               {320, 200, 30000, 10, 2}, {320, 200, 60000, 11, 3}};
+               {320, 200, 30000, 10, 2}, {320, 200, 60000, 11, 3},
+               // Dense in codes, as img_bench's frame: the byte steps, ending early or not.
+               {320, 200, 20000, 12, 7}, {320, 200, 45000, 13, 7}, {320, 200, 80000, 14, 7}};
   for (const scase& c : cases)
     for (int mode : {0, 1}) {
       SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " codes " << c.codes << " mode " << mode);
