@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Whole-run time of each converter on a 320 x 200 picture (640 x 200 for ilaceconv),
-# beside cp of the same file in the same run, and its ratio to that cp. A failed
-# run fails the script; a timing never does. Usage: bench/conv_bench.sh BUILD-FOLDER
+# Whole-run time of each converter on a 320 x 200 picture (640 x 200 for ilaceconv)
+# beside cp of the same file, timed in one run: the medians and the ratio to cp's.
+# The processes are started directly, by hyperfine -N where it is installed, else by
+# the build's spawn_timer (the two commands in turn): nothing else is forked inside
+# a timed interval. A run that fails or a file that comes out wrong fails the
+# script; a timing never does. Usage: bench/conv_bench.sh BUILD-FOLDER
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 here=$(cd "$(dirname "$0")/.." && pwd)
 reps=20
-[ "${QOBOS_BENCH_QUICK:-}" = 1 ] && reps=3
+[ "${QOBOS_BENCH_QUICK:-}" = 1 ] && reps=5
+conv="$build/tools/converters"
+timer="$build/bench/spawn_timer"
+use_hyperfine=0
+# QOBOS_BENCH_SPAWN_TIMER=1 takes the timer even where hyperfine is there.
+[ "${QOBOS_BENCH_SPAWN_TIMER:-}" != 1 ] && command -v hyperfine >/dev/null && use_hyperfine=1
+[ $use_hyperfine = 1 ] || [ -x "$timer" ] || { echo "conv_bench: neither hyperfine nor $timer" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,33 +25,62 @@ cd "$work"
 cp "$here/samples/pictures/sample.raw" pic.raw
 cp "$here/samples/pictures/sample.pcx" pcx.pcx
 cat pic.raw pic.raw >wide.raw   # 640 x 200 bytes
-"$build/tools/converters/hrconv" </dev/null >/dev/null 2>&1 || true  # lays down the library's files
+"$conv/hrconv" </dev/null >/dev/null 2>&1 || true  # lays down the library's files
 
-now() { date +%s%N; }
-base=0   # nanoseconds of the last cp row: the ratios' unit
-# time_runs LABEL FILE OUTPUTS -- COMMAND...: the mean time of one run, and its ratio to cp's
-time_runs() {
-  local label=$1 file=$2 outs=$3
-  shift 4
-  local total=0 t0 t1 i
-  for ((i = 0; i < reps; i++)); do
-    rm -f $outs
-    t0=$(now)
-    "$@" </dev/null >/dev/null 2>&1 || { echo "bench: $label failed" >&2; exit 1; }
-    t1=$(now)
-    total=$((total + t1 - t0))
-  done
-  [ "$label" = cp ] && base=$total
-  awk -v l="$label" -v f="$file" -v t="$total" -v n="$reps" -v b="$base" \
-    'BEGIN { printf "%-22s %-10s %10.3f %9.1f\n", l, f, t / n / 1000000, (b > 0 ? t / b : 0) }'
+# pair OUTPUTS INPUT -- COMMAND...: the median seconds of cp INPUT and of COMMAND,
+# each run with its outputs removed first, as "cp-median command-median".
+pair() {
+  local outs=$1 input=$2
+  shift 3
+  if [ $use_hyperfine = 1 ]; then
+    local prep=(--prepare "rm -f copy.raw")
+    local prep2=(--prepare "rm -f $outs")
+    hyperfine -N -w 2 -r "$reps" --export-json times.json "${prep[@]}" "cp $input copy.raw" \
+      "${prep2[@]}" "$*" </dev/null >/dev/null 2>hyperfine.err ||
+      { cat hyperfine.err >&2; echo "conv_bench: $* failed" >&2; exit 1; }
+    python3 -c 'import json, sys; r = json.load(open("times.json"))["results"]; print(r[0]["median"], r[1]["median"])'
+  else
+    local rms=()
+    for o in $outs; do rms+=(--rm "$o"); done
+    "$timer" "$reps" --rm copy.raw -- cp "$input" copy.raw ::: "${rms[@]}" -- "$@" | awk '{ printf "%s ", $1 } END { print "" }' ||
+      { echo "conv_bench: $* failed" >&2; exit 1; }
+  fi
 }
 
-printf '%-22s %-10s %10s %9s\n' "run ($reps repetitions)" "input" "ms per run" "x cp"
-time_runs "cp" pic.raw copy.raw -- cp pic.raw copy.raw
-time_runs "mcconv" pic.raw pic.bmp -- "$build/tools/converters/mcconv" pic
-time_runs "mcconv (PCX)" pcx.pcx pcx.bmp -- "$build/tools/converters/mcconv" pcx.pcx
-time_runs "mcpix" pic.raw pic.bmp -- "$build/tools/converters/mcpix" pic
-time_runs "mcpix (PCX)" pcx.pcx pcx.bmp -- "$build/tools/converters/mcpix" pcx
-time_runs "hrconv" pic.raw pic.bmp -- "$build/tools/converters/hrconv" pic
-time_runs "cp" wide.raw copy.raw -- cp wide.raw copy.raw
-time_runs "ilaceconv" wide.raw "wide.64a wide.64b" -- "$build/tools/converters/ilaceconv" wide
+# check FILE SIZE ADDRESS: the C64 file is whole, behind its load address.
+check() {
+  local got
+  got=$(od -An -tx1 -N2 "$1" | tr -d ' ')
+  [ -f "$1" ] && [ "$(stat -c %s "$1")" = "$2" ] && [ "$got" = "$3" ] ||
+    { echo "conv_bench: $1 is wrong (size $(stat -c %s "$1" 2>/dev/null), address $got)" >&2; exit 1; }
+}
+
+# row LABEL INPUT OUTPUTS -- COMMAND...: times the pair, then checks that the
+# outputs are the ones a run outside the timing writes.
+row() {
+  local label=$1 input=$2 outs=$3
+  shift 3
+  rm -f $outs
+  "${@:2}" </dev/null >/dev/null 2>&1 || { echo "conv_bench: $label failed" >&2; exit 1; }
+  for o in $outs; do mv "$o" "$o.first"; done
+  read -r tcp trun < <(pair "$outs" "$input" "$@")
+  for o in $outs; do cmp -s "$o" "$o.first" || { echo "conv_bench: $label wrote another $o when timed" >&2; exit 1; }; done
+  awk -v l="$label" -v f="$input" -v c="$tcp" -v t="$trun" \
+    'BEGIN { printf "%-14s %-9s %9.3f %9.3f %7.2f\n", l, f, c * 1000, t * 1000, t / c }'
+}
+
+echo "conv_bench: medians of $reps runs, $([ $use_hyperfine = 1 ] && echo "hyperfine -N" || echo spawn_timer)"
+printf '%-14s %-9s %9s %9s %7s\n' "converter" "input" "cp ms" "run ms" "x cp"
+row mcconv pic.raw pic.bmp -- "$conv/mcconv" pic
+check pic.bmp 8002 0020
+row "mcconv (PCX)" pcx.pcx pcx.bmp -- "$conv/mcconv" pcx.pcx
+check pcx.bmp 8002 0020
+row mcpix pic.raw pic.bmp -- "$conv/mcpix" pic
+check pic.bmp 8002 0020
+row "mcpix (PCX)" pcx.pcx pcx.bmp -- "$conv/mcpix" pcx
+check pcx.bmp 8002 0020
+row hrconv pic.raw pic.bmp -- "$conv/hrconv" pic
+check pic.bmp 8002 0020
+row ilaceconv wide.raw "wide.64a wide.64b" -- "$conv/ilaceconv" wide
+check wide.64a 8002 0020
+check wide.64b 8002 0060

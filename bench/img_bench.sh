@@ -25,6 +25,11 @@ copy = rate.get("BM_memcpy_frame", 0)
 for name, r in rate.items():
     if name != "BM_memcpy_frame" and copy:
         print("  %-22s %8.0f MB/s of pixels, %5.1f%% of memcpy" % (name, r / 1e6, 100 * r / copy))
+# Each decoder beside the plain loop of 8-byte stores on the same frame (the floor it must reach).
+for name, r in rate.items():
+    base = name.replace("_decode_", "_plain8_")
+    if base != name and rate.get(base):
+        print("  %-22s %5.2f x the plain 8-byte-store loop" % (name, r / rate[base]))
 if bad:
     print("img_bench: wrong result in " + ", ".join(bad), file=sys.stderr)
     sys.exit(1)

@@ -90,23 +90,25 @@ for r in range(reps):
     if os.access(convert, os.X_OK) and r < 3:  # ImageMagick, fifty frames a process
         tm.append(sum(run([convert] + files(long)[i:i + 50] + ["null:"]) for i in range(0, long, 50)))
 # Start-up: hyperfine spawns with less cost of its own than this script does.
-tv, tt = [], []
+tv, tw, tt = [], [], []
 if shutil.which("hyperfine"):
     out = work + "/starts.json"
     subprocess.run(["hyperfine", "-N", "-w", "3", "-r", str(starts), "--export-json", out, volp,
-                    "/bin/true"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                    volp + " version?", "/bin/true"], cwd=work, env=env, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if os.path.exists(out):
         res = json.load(open(out))["results"]
-        tv, tt = res[0]["times"], res[1]["times"]
+        tv, tw, tt = res[0]["times"], res[1]["times"], res[2]["times"]
 if not tv or not tt:
+    tv, tw, tt = [], [], []
     for r in range(starts):
         tv.append(run([volp]))
+        tw.append(run([volp, "version?"]))
         tt.append(run(["/bin/true"]))
 ml = [peak([volp, "long/pic", "out_long.anm"])]
 ms = [peak([volp, "short/pic", "out_short.anm"])]
 
-TL, TS, TC, TV, TT = median(tl), median(ts), median(tc), median(tv), median(tt)
+TL, TS, TC, TV, TW, TT = median(tl), median(ts), median(tc), median(tv), median(tw), median(tt)
 TM = median(tm) if tm else None
 size = sum(os.path.getsize(f) for f in files(long))
 print("volp_bench: %d frames of 320 x 200 PCX (%d bytes); medians of %d runs, %d starts"
@@ -115,10 +117,10 @@ print("  volp         %8.3f s  %7.0f frames/s  peak %6d KB" % (TL, long / TL, ma
 print("  cat          %8.3f s  (reading the same frames)" % TC)
 print("  ImageMagick  %8s s  (decoding the same frames)" % ("%.3f" % TM if TM else "-"))
 print("  %4d frames   %8.3f s  peak %6d KB" % (short, TS, max(ms)))
-print("  start-up     %8.4f s  /bin/true %.4f s" % (TV, TT))
+print("  start-up     %8.4f s  version? %.4f s  /bin/true %.4f s" % (TV, TW, TT))
 print("  ratios: volp/cat %.2f, ImageMagick/volp %s, t(%d)/t(%d) %.2f, peak %d/%d frames %.2f,"
-      " start-up/true %.1f" % (TL / TC, "%.1f" % (TM / TL) if TM else "-", long, short, TL / TS,
-                               long, short, max(ml) / max(max(ms), 1), TV / TT))
+      " start-up/true %.1f, version?/true %.1f" % (TL / TC, "%.1f" % (TM / TL) if TM else "-", long, short, TL / TS,
+                               long, short, max(ml) / max(max(ms), 1), TV / TT, TW / TT))
 
 # The animations must be right: every frame present and coded to exactly 4000
 # bytes, and the short series the start of the long one.
