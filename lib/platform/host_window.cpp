@@ -1,6 +1,7 @@
 // The window onto the simulated screen: the current mode's picture, its keys as
 // scan codes and its mouse as the serial mouse. Runs on the program's thread,
-// from pc_host's pump; without SDL2 in the build it never opens.
+// from pc_host's pump; without SDL2's headers in the build, or its library on
+// the machine, it never opens.
 #include "host_window.h"
 
 #include <signal.h>
@@ -19,8 +20,8 @@
 
 #if QOBOS_HAVE_SDL
 #include <SDL.h>
-#if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
+#if defined(__SANITIZE_ADDRESS__)
 #include <link.h>
 #endif
 
@@ -47,6 +48,62 @@ struct hwrec {
   bool left = false, right = false;
 };
 hwrec hw;
+
+// SDL2 is opened when a window is first wanted, never linked: a program that
+// shows none does not load it, nor the dozens of libraries behind it.
+constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+#define HW_SDL_CALLS(X) \
+  X(CreateRenderer) \
+  X(CreateTexture) \
+  X(CreateWindow) \
+  X(DestroyRenderer) \
+  X(DestroyTexture) \
+  X(DestroyWindow) \
+  X(GetCurrentDisplayMode) \
+  X(GetDisplayUsableBounds) \
+  X(GetError) \
+  X(GetWindowDisplayIndex) \
+  X(InitSubSystem) \
+  X(PollEvent) \
+  X(QuitSubSystem) \
+  X(RenderClear) \
+  X(RenderCopy) \
+  X(RenderPresent) \
+  X(RenderSetIntegerScale) \
+  X(RenderSetLogicalSize) \
+  X(RenderSetScale) \
+  X(SetHint) \
+  X(SetRenderDrawColor) \
+  X(SetWindowSize) \
+  X(ShowWindow) \
+  X(UpdateTexture)
+struct hwsdl {
+  bool tried = false, ok = false;
+#define HW_SDL_CALL(f) decltype(&SDL_##f) f = nullptr;
+  HW_SDL_CALLS(HW_SDL_CALL)
+#undef HW_SDL_CALL
+};
+hwsdl sdl;
+
+// false when the library or one of its calls is not there (said once, when asked).
+bool hw_sdlload(bool asked) {
+  if (sdl.tried) return sdl.ok;
+  sdl.tried = true;
+  void* lib = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (lib == nullptr) {
+    if (asked) std::fprintf(stderr, "window: cannot load %s (%s); the screen is not shown\n", kSdlLibrary, dlerror());
+    return false;
+  }
+  sdl.ok = true;
+#define HW_SDL_CALL(f)                                                    \
+  sdl.f = reinterpret_cast<decltype(&SDL_##f)>(dlsym(lib, "SDL_" #f)); \
+  sdl.ok = sdl.ok && sdl.f != nullptr;
+  HW_SDL_CALLS(HW_SDL_CALL)
+#undef HW_SDL_CALL
+  if (!sdl.ok && asked) std::fprintf(stderr, "window: %s lacks calls it needs; the screen is not shown\n", kSdlLibrary);
+  return sdl.ok;
+}
+
 
 uint64_t hw_now() {
   struct timespec ts;
@@ -156,7 +213,7 @@ void hw_mouse(int dx, int dy) {
 void hw_events() {
   SDL_Event e;
   // A key can reach the emergency exit, which stops the window: no event after that.
-  while (hw.open && SDL_PollEvent(&e)) {
+  while (hw.open && sdl.PollEvent(&e)) {
     switch (e.type) {
       case SDL_WINDOWEVENT:
         // The close button, once a click (SDL_QUIT follows it and is not a second one):
@@ -195,8 +252,8 @@ void hw_events() {
 // The largest whole factor at which the picture fits the desktop, at least 1.
 int hw_fit(int w, int h) {
   SDL_Rect r;
-  int idx = hw.win ? SDL_GetWindowDisplayIndex(hw.win) : 0;
-  if (SDL_GetDisplayUsableBounds(idx < 0 ? 0 : idx, &r) != 0) return 1;
+  int idx = hw.win ? sdl.GetWindowDisplayIndex(hw.win) : 0;
+  if (sdl.GetDisplayUsableBounds(idx < 0 ? 0 : idx, &r) != 0) return 1;
   int k = 1;
   while (w * (k + 1) <= r.w && h * (k + 1) <= r.h) k++;
   return k;
@@ -244,8 +301,8 @@ void hw_draw() {
   int w = 0, h = 0;
   if (!hw_picture(m, &w, &h)) return;
   if (hw.tex == nullptr || w != hw.texw || h != hw.texh) {
-    if (hw.tex) SDL_DestroyTexture(hw.tex);
-    hw.tex = SDL_CreateTexture(hw.ren, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (hw.tex) sdl.DestroyTexture(hw.tex);
+    hw.tex = sdl.CreateTexture(hw.ren, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (hw.tex == nullptr) return;
     hw.texw = w;
     hw.texh = h;
@@ -255,26 +312,26 @@ void hw_draw() {
     if (w * 5 == h * 8) {
       int k = hw_fit(w * 5, h * 6);
       SDL_Rect r;
-      int idx = SDL_GetWindowDisplayIndex(hw.win);
-      if (SDL_GetDisplayUsableBounds(idx < 0 ? 0 : idx, &r) == 0 && w * 5 <= r.w && h * 6 <= r.h) kx = 5 * k, ky = 6 * k;
+      int idx = sdl.GetWindowDisplayIndex(hw.win);
+      if (sdl.GetDisplayUsableBounds(idx < 0 ? 0 : idx, &r) == 0 && w * 5 <= r.w && h * 6 <= r.h) kx = 5 * k, ky = 6 * k;
     }
     hw.scale = kx < ky ? kx : ky;
-    SDL_RenderSetScale(hw.ren, 1.0f, 1.0f);
+    sdl.RenderSetScale(hw.ren, 1.0f, 1.0f);
     if (kx == ky) {
-      SDL_RenderSetIntegerScale(hw.ren, SDL_TRUE);
-      SDL_RenderSetLogicalSize(hw.ren, w, h);
+      sdl.RenderSetIntegerScale(hw.ren, SDL_TRUE);
+      sdl.RenderSetLogicalSize(hw.ren, w, h);
     } else {
-      SDL_RenderSetIntegerScale(hw.ren, SDL_FALSE);
-      SDL_RenderSetLogicalSize(hw.ren, 0, 0);
-      SDL_RenderSetScale(hw.ren, static_cast<float>(kx), static_cast<float>(ky));
+      sdl.RenderSetIntegerScale(hw.ren, SDL_FALSE);
+      sdl.RenderSetLogicalSize(hw.ren, 0, 0);
+      sdl.RenderSetScale(hw.ren, static_cast<float>(kx), static_cast<float>(ky));
     }
-    SDL_SetWindowSize(hw.win, w * kx, h * ky);
+    sdl.SetWindowSize(hw.win, w * kx, h * ky);
   }
-  SDL_UpdateTexture(hw.tex, nullptr, hw.rgb.data(), w * 3);
-  SDL_SetRenderDrawColor(hw.ren, 0, 0, 0, 255);
-  SDL_RenderClear(hw.ren);
-  SDL_RenderCopy(hw.ren, hw.tex, nullptr, nullptr);
-  SDL_RenderPresent(hw.ren);
+  sdl.UpdateTexture(hw.tex, nullptr, hw.rgb.data(), w * 3);
+  sdl.SetRenderDrawColor(hw.ren, 0, 0, 0, 255);
+  sdl.RenderClear(hw.ren);
+  sdl.RenderCopy(hw.ren, hw.tex, nullptr, nullptr);
+  sdl.RenderPresent(hw.ren);
   hw.drawn = true;
   hw.shown = m;
 }
@@ -290,10 +347,11 @@ void host_window_start(bool out_tty) {
   const char* wl = getenv("WAYLAND_DISPLAY");
   if ((x == nullptr || *x == 0) && (wl == nullptr || *wl == 0)) return;
   if (!asked && !out_tty) return;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C and the end signals stay the terminal's
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (asked) std::fprintf(stderr, "window: cannot open one (%s); the screen is not shown\n", SDL_GetError());
+  if (!hw_sdlload(asked)) return;
+  sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C and the end signals stay the terminal's
+  if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (asked) std::fprintf(stderr, "window: cannot open one (%s); the screen is not shown\n", sdl.GetError());
     return;
   }
   char title[64] = "QOBOS";
@@ -305,20 +363,20 @@ void host_window_start(bool out_tty) {
   int k = hw_fit(640, 400);
   // Shown once the renderer is there: a renderer that needs another kind of
   // window makes it anew, and the first one would flash up and go.
-  hw.win = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * k, 400 * k,
+  hw.win = sdl.CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * k, 400 * k,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (hw.win) hw.ren = SDL_CreateRenderer(hw.win, -1, 0);
+  if (hw.win) hw.ren = sdl.CreateRenderer(hw.win, -1, 0);
   if (hw.ren == nullptr) {
-    std::fprintf(stderr, "window: cannot open one (%s); the screen is not shown\n", SDL_GetError());
-    if (hw.win) SDL_DestroyWindow(hw.win);
+    std::fprintf(stderr, "window: cannot open one (%s); the screen is not shown\n", sdl.GetError());
+    if (hw.win) sdl.DestroyWindow(hw.win);
     hw.win = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl.QuitSubSystem(SDL_INIT_VIDEO);
     return;
   }
-  SDL_RenderSetIntegerScale(hw.ren, SDL_TRUE);
-  SDL_ShowWindow(hw.win);
+  sdl.RenderSetIntegerScale(hw.ren, SDL_TRUE);
+  sdl.ShowWindow(hw.win);
   SDL_DisplayMode dm;
-  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(hw.win), &dm) == 0 && dm.refresh_rate > 0)
+  if (sdl.GetCurrentDisplayMode(sdl.GetWindowDisplayIndex(hw.win), &dm) == 0 && dm.refresh_rate > 0)
     hw.frame_ns = 1000000000u / static_cast<unsigned>(dm.refresh_rate);
   hw_font_make(hw.font);
   hw.open = true;
@@ -361,16 +419,16 @@ int hw_keepmapped(struct dl_phdr_info* info, size_t, void*) {
 void host_window_stop() {
   if (!hw.open) return;
   hw.open = false;
-  if (hw.tex) SDL_DestroyTexture(hw.tex);
-  SDL_DestroyRenderer(hw.ren);
-  SDL_DestroyWindow(hw.win);
+  if (hw.tex) sdl.DestroyTexture(hw.tex);
+  sdl.DestroyRenderer(hw.ren);
+  sdl.DestroyWindow(hw.win);
   hw.tex = nullptr;
   hw.ren = nullptr;
   hw.win = nullptr;
 #if defined(__SANITIZE_ADDRESS__)
   dl_iterate_phdr(hw_keepmapped, nullptr);
 #endif
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdl.QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 #else
