@@ -103,9 +103,8 @@ static void cfg_varrange(const std::string& s, size_t from, size_t to, size_t* s
   *count = to - from;
 }
 
-int cfg_write(const char* path, const char* group, const char* name, const char* value) {
+static int cfg_write_at(const char* path, const char* group, const char* name, const char* value) {
   bool conv = qob_converter();
-  if (conv) path = kCfgPathConverter;
   if (!value) value = "";
   FILE* f = path ? qtfopen_build(path, "rb") : nullptr;
   if (!f) return 1;
@@ -147,6 +146,24 @@ int cfg_write(const char* path, const char* group, const char* name, const char*
   size_t start, count;
   cfg_varrange(s, pos - strlen(var), end, &start, &count);
   return cfg_splice(path, static_cast<long>(start), static_cast<long>(count), "") ? 2 : 0;
+}
+
+// The read, the edits and their renames under the lock beside the file, so two
+// programs setting variables at once both keep their edit. A configuration
+// that is a link is edited where the link leads, its temporary file beside
+// that file, so the link stays and the file it names gets the edit.
+int cfg_write(const char* path, const char* group, const char* name, const char* value) {
+  if (qob_converter()) path = kCfgPathConverter;
+  if (!path) return 1;
+  char real[kCfgPathSize];
+  int link = dos_linktarget(path, real, sizeof real);
+  if (link < 0) return 1;
+  const char* at = link == 0 ? real : path;
+  int lock = dos_lock(at);
+  if (lock < 0) return dos_filekind(at) == 1 ? 2 : 1;
+  int r = cfg_write_at(at, group, name, value);
+  dos_unlock(lock);
+  return r;
 }
 
 int cfg_write(const char* group, const char* name, const char* value) {

@@ -1,19 +1,21 @@
 // DOS file services: the one path mapping, files, folders, attributes, find first/next, free space, test
 // faults.
 #include <dirent.h>
-#include <signal.h>
-#include <sys/syscall.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
-#include <linux/fs.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -813,7 +815,45 @@ int dos_place(const char* from, const char* to) {
   }
   if (r != 0) return errno == EEXIST ? 1 : -1;
   dos_temp_forget(a);
+  dos_changed(from);
+  dos_changed(to);
   dos_syncfolder(b);
+  return 0;
+}
+
+int dos_lock(const char* path) {
+  pc_service();
+  char host[kDosHostMax], lk[kDosHostMax + 8];
+  if (dos_mappath(path, host, sizeof host) != 0) return -1;
+  if (snprintf(lk, sizeof lk, "%s.lock", host) >= static_cast<int>(sizeof lk)) return -1;
+  int fd = open(lk, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return -1;
+  while (flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) {
+      close(fd);
+      return -1;
+    }
+  // Another program may have changed the file while we waited: what was read
+  // of it (or of a link to it, under another name) before is read anew.
+  dos_changed(nullptr);
+  return fd;
+}
+
+void dos_unlock(int handle) {
+  if (handle < 0) return;
+  dos_changed(nullptr);  // the edits made under it, also as seen through a link
+  close(handle);
+}
+
+int dos_linktarget(const char* path, char* out, size_t outsize) {
+  pc_service();
+  char host[kDosHostMax], real[PATH_MAX];
+  struct stat st;
+  if (dos_mappath(path, host, sizeof host) != 0 || lstat(host, &st) != 0) return -1;
+  if (!S_ISLNK(st.st_mode)) return 1;
+  if (!realpath(host, real) || strlen(real) + 1 > outsize || strlen(real) > static_cast<size_t>(kDosMaxPath))
+    return -1;
+  memcpy(out, real, strlen(real) + 1);
   return 0;
 }
 

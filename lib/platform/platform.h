@@ -276,6 +276,14 @@ int dos_replace(const char* from, const char* to);
 // The same for an output that must never replace a file: the rename refuses a
 // name that exists (also a link, dangling or not). 0 done; 1 to exists; -1 failed.
 int dos_place(const char* from, const char* to);
+// An exclusive lock on the lock file beside path (its name and ".lock"), made
+// when missing; waits while another program holds it. What was read of path
+// before counts as changed. The lock's handle (>= 0); -1 none could be had.
+int dos_lock(const char* path);
+void dos_unlock(int handle);
+// The file that a link at path leads to, through every link, as an absolute
+// host path. 0 filled; 1 path is no link; -1 it leads nowhere or does not fit.
+int dos_linktarget(const char* path, char* out, size_t outsize);
 // Removes every registered temporary file; only unlink, so safe in a signal handler.
 void dos_tmpfiles_remove();
 // dos_fopen for the library's own files (message file, number file, swap files,

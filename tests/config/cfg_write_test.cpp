@@ -1,6 +1,8 @@
 // The configuration writer as (file before, edit) -> file after, its failures, and the group listing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +10,7 @@
 #include "dosfiles.h"
 #include "platform.h"
 #include "platform_test.h"
+#include "progrun.h"
 #include "qobos.h"
 #include "qobtest.h"
 
@@ -23,10 +26,65 @@ class CfgWriteTest : public QobTest {
   int strays() {
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator(at("c")))
-      if (e.path().filename() != "qobos.cfg") n++;
+      if (e.path().filename() != "qobos.cfg" && e.path().filename() != "qobos.cfg.lock") n++;  // the lock file stays
     return n;
   }
 };
+
+// Two programs setting variables at once: every edit of both is kept.
+TEST_F(CfgWriteTest, TwoProgramsSettingAtOnceKeepEveryEdit) {
+  dosfile_put("c:/qobos.cfg", "rem x\nbegin g\nend.\n");
+  constexpr int kEdits = 40;
+  pid_t kids[2];
+  for (int k = 0; k < 2; k++) {
+    kids[k] = fork();
+    ASSERT_GE(kids[k], 0);
+    if (kids[k] == 0) {
+      int failed = 0;
+      for (int i = 0; i < kEdits; i++) {
+        std::string name = "p" + std::to_string(k) + "_" + std::to_string(i);
+        if (cfg_set("g", name.c_str(), "v") != 0) failed++;
+      }
+      _exit(failed);
+    }
+  }
+  for (pid_t kid : kids) {
+    int st = 0;
+    ASSERT_EQ(waitpid(kid, &st, 0), kid);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  }
+  int kept = 0;
+  for (int k = 0; k < 2; k++)
+    for (int i = 0; i < kEdits; i++) {
+      std::string var = "p" + std::to_string(k) + "_" + std::to_string(i) + "=";
+      const char* v = cfg_get("g", var.c_str());
+      kept += v && std::string(v) == "v";
+    }
+  EXPECT_EQ(kept, 2 * kEdits) << dosfile_get("c:/qobos.cfg");
+}
+
+// A configuration that is a link: the file it leads to gets the edit, with its
+// temporary file beside it, and the link stays.
+TEST_F(CfgWriteTest, LinkedConfigurationIsEditedWhereItLeads) {
+  std::filesystem::create_directories(at("shared"));
+  std::filesystem::create_directories(at("c"));
+  ASSERT_TRUE(file_write(at("shared/mine.cfg"), "begin g\nn= 1\nend.\n"));
+  ASSERT_EQ(symlink("../shared/mine.cfg", at("c/qobos.cfg").c_str()), 0);
+  for (qobbuild b : {kBuildStandard, kBuildConverter}) {
+    qobsys.build = b;
+    std::string v = b == kBuildStandard ? "2" : "3";
+    int r = b == kBuildStandard ? cfg_write("c:/qobos.cfg", "g", "n", v.c_str()) : cfg_write("g", "n", v.c_str());
+    EXPECT_EQ(r, 0) << b;
+    EXPECT_TRUE(std::filesystem::is_symlink(at("c/qobos.cfg"))) << b;
+    std::string s;
+    ASSERT_TRUE(file_read(at("shared/mine.cfg"), s));
+    EXPECT_EQ(s, "begin g\nn= " + v + "\nend.\n") << b;
+    EXPECT_EQ(strays(), 0);
+    EXPECT_EQ(pc_tmpfiles_open(), 0);
+  }
+  for (const auto& e : std::filesystem::directory_iterator(at("shared")))
+    EXPECT_TRUE(e.path().filename() == "mine.cfg" || e.path().filename() == "mine.cfg.lock") << e.path();
+}
 
 TEST_F(CfgWriteTest, EditsAsTheirBytes) {
   struct {
