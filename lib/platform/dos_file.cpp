@@ -797,27 +797,66 @@ int dos_replace(const char* from, const char* to) {
   return 0;
 }
 
+// A complete temporary file about to take a name that must be free.
+struct dos_placing {
+  char a[kDosHostMax], b[kDosHostMax];
+};
+
+// 0 ready (the file's data on the disk); 1 the name is taken; -1 failed.
+static int dos_place_ready(const char* from, const char* to, dos_placing* p) {
+  if (dos_mappath(from, p->a, sizeof p->a) != 0 || dos_mapwrite(to, p->b, sizeof p->b) != 0) return -1;
+  struct stat st;
+  if (lstat(p->b, &st) == 0 || dos_casetaken(to, p->b)) return 1;
+  if (dos_folder_locked(p->a) || dos_folder_locked(p->b) || !dos_syncfile(p->a)) return -1;
+  return 0;
+}
+
+// A rename that never replaces; where the file system has none, a second
+// name that cannot be made over an existing one, and the first one dropped.
+static int dos_place_rename(const dos_placing& p) {
+  int r = static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, p.a, AT_FDCWD, p.b, RENAME_NOREPLACE));
+  if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    r = link(p.a, p.b);
+    if (r == 0) unlink(p.a);
+  }
+  if (r != 0) return errno == EEXIST ? 1 : -1;
+  return 0;
+}
+
+static void dos_place_done(const dos_placing& p) {
+  dos_temp_forget(p.a);
+  dos_syncfolder(p.b);
+}
+
 int dos_place(const char* from, const char* to) {
   pc_service();
   dos_changed(from);
   dos_changed(to);
-  char a[kDosHostMax], b[kDosHostMax];
-  if (dos_mappath(from, a, sizeof a) != 0 || dos_mapwrite(to, b, sizeof b) != 0) return -1;
-  struct stat st;
-  if (lstat(b, &st) == 0 || dos_casetaken(to, b)) return 1;
-  if (dos_folder_locked(a) || dos_folder_locked(b) || !dos_syncfile(a)) return -1;
-  // A rename that never replaces; where the file system has none, a second
-  // name that cannot be made over an existing one, and the first one dropped.
-  int r = static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE));
-  if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
-    r = link(a, b);
-    if (r == 0) unlink(a);
+  dos_placing p;
+  int r = dos_place_ready(from, to, &p);
+  if (r == 0) r = dos_place_rename(p);
+  if (r != 0) return r;
+  dos_place_done(p);
+  return 0;
+}
+
+int dos_placepair(const char* froma, const char* toa, const char* fromb, const char* tob) {
+  pc_service();
+  for (const char* p : {froma, toa, fromb, tob}) dos_changed(p);
+  dos_placing pa, pb;
+  int r = dos_place_ready(froma, toa, &pa);
+  if (r == 0) r = dos_place_ready(fromb, tob, &pb);
+  // Both files are on the disk before either is named, so the two renames
+  // follow each other at once.
+  if (r == 0) r = dos_place_rename(pa);
+  if (r != 0) return r;
+  r = dos_place_rename(pb);
+  if (r != 0) {
+    rename(pa.b, pa.a);  // the first goes back under its temporary name
+    return r;
   }
-  if (r != 0) return errno == EEXIST ? 1 : -1;
-  dos_temp_forget(a);
-  dos_changed(from);
-  dos_changed(to);
-  dos_syncfolder(b);
+  dos_place_done(pa);
+  dos_place_done(pb);
   return 0;
 }
 

@@ -284,6 +284,10 @@ void dos_unlock(int handle);
 // The file that a link at path leads to, through every link, as an absolute
 // host path. 0 filled; 1 path is no link; -1 it leads nowhere or does not fit.
 int dos_linktarget(const char* path, char* out, size_t outsize);
+// dos_place for a pair that appears together: both are placed, or neither
+// (the first is taken back when the second cannot have its name). 0 done; 1 a
+// name is taken; -1 failed.
+int dos_placepair(const char* froma, const char* toa, const char* fromb, const char* tob);
 // Removes every registered temporary file; only unlink, so safe in a signal handler.
 void dos_tmpfiles_remove();
 // dos_fopen for the library's own files (message file, number file, swap files,

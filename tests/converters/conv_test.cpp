@@ -1,13 +1,10 @@
 // The four converters run on small pictures; their files are compared with an independent model.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <random>
@@ -804,9 +801,11 @@ TEST_F(ConvTest, FileSizeLimitFailsLikeAFullDiskAndTheNextRunWorks) {
   EXPECT_EQ(get("s.bmp").size(), 8002u);
 }
 
-// Killed as soon as it makes its first file: an output name appears only with
-// its complete file, and ilaceconv's pair appears both or neither.
-TEST_F(ConvTest, KilledRunLeavesNoPartialOutput) {
+// What the folder sees of a run: an output name never appears by being
+// created (a kill, a full disk or an interrupt would leave it part-written);
+// it comes by a rename once its file is complete and closed, and the pair's
+// two names come one right after the other, after both files were complete.
+TEST_F(ConvTest, OutputsAppearOnlyWhenComplete) {
   put("wide.raw", pic_random(128000, 3));
   put("s.raw", pic_ramp());
   run(CONV_HRCONV, {});
@@ -815,38 +814,36 @@ TEST_F(ConvTest, KilledRunLeavesNoPartialOutput) {
     const char* arg;
     std::vector<std::string> outs;
   } cases[] = {{CONV_ILACECONV, "wide", {"wide.64a", "wide.64b"}}, {CONV_HRCONV, "s", {"s.bmp"}}};
-  for (const Case& c : cases)
-    for (int round = 0; round < 3; round++) {
-      for (const auto& e : fs::directory_iterator(dir + "/w"))
-        if (e.path().extension() != ".raw") fs::remove(e.path());
-      int in = inotify_init1(IN_CLOEXEC);
-      ASSERT_GE(in, 0);
-      ASSERT_GE(inotify_add_watch(in, path("").c_str(), IN_CREATE), 0);
-      pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0), dup2(null, 1), dup2(null, 2);
-        if (chdir(path("").c_str()) != 0) _exit(127);
-        setenv("QOBOS_ROOT", root.c_str(), 1);
-        execl(c.prog, c.prog, c.arg, static_cast<char*>(nullptr));
-        _exit(127);
+  for (const Case& c : cases) {
+    int in = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(inotify_add_watch(in, path("").c_str(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    EXPECT_EQ(run(c.prog, {c.arg}).status, 0) << c.prog;
+    std::vector<std::pair<uint32_t, std::string>> events;
+    alignas(inotify_event) char buf[65536];
+    ssize_t n;
+    while ((n = read(in, buf, sizeof buf)) > 0)
+      for (char* p = buf; p < buf + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        events.emplace_back(e->mask, e->len ? e->name : "");
+        p += sizeof(inotify_event) + e->len;
       }
-      pollfd p = {in, POLLIN, 0};
-      bool created = poll(&p, 1, 20000) == 1;
-      kill(pid, SIGKILL);
-      int st = 0;
-      waitpid(pid, &st, 0);
-      close(in);
-      ASSERT_TRUE(created) << c.prog << " made no file";
-      size_t there = 0;
-      for (const std::string& o : c.outs)
-        if (has(o)) {
-          there++;
-          EXPECT_EQ(get(o).size(), 8002u) << o;
-        }
-      EXPECT_TRUE(there == 0 || there == c.outs.size()) << c.prog << ": " << there << " of the outputs";
+    close(in);
+    std::vector<size_t> moved;
+    size_t closed = 0;  // the temporary files closed after writing
+    for (size_t i = 0; i < events.size(); i++) {
+      bool out = std::find(c.outs.begin(), c.outs.end(), events[i].second) != c.outs.end();
+      EXPECT_FALSE(out && (events[i].first & IN_CREATE)) << c.prog << ": " << events[i].second << " created in place";
+      if (out && (events[i].first & IN_MOVED_TO)) {
+        moved.push_back(i);
+        EXPECT_EQ(closed, c.outs.size()) << c.prog << ": named before every file was complete";
+      }
+      if (!out && (events[i].first & IN_CLOSE_WRITE) && events[i].second.rfind(".", 0) == 0) closed++;
     }
+    ASSERT_EQ(moved.size(), c.outs.size()) << c.prog;
+    EXPECT_EQ(moved.back() - moved.front(), c.outs.size() - 1) << c.prog << ": the pair's names came apart";
+    for (const std::string& o : c.outs) EXPECT_EQ(get(o).size(), 8002u) << o;
+  }
 }
 
 // Foreign bytes behind a PCX header (any size, any run codes): each run ends by

@@ -99,6 +99,11 @@ int conv_finish(conv_out* o) {
   return 1;
 }
 
+// Why an output could not take its name (dos_place's result).
+static void conv_say_placeerror(int r) {
+  printf(r == 1 ? "Output file already exist * Please delete old files.\n" : "Error while writing the output file.\n");
+}
+
 int conv_place(conv_out* o) {
   int r = dos_place(o->tmp, o->path);
   if (r == 0) {
@@ -106,11 +111,31 @@ int conv_place(conv_out* o) {
     return 0;
   }
   conv_discard(o);
-  printf(r == 1 ? "Output file already exist * Please delete old files.\n" : "Error while writing the output file.\n");
+  conv_say_placeerror(r);
   return 1;
 }
 
 int conv_close(conv_out* o) { return conv_finish(o) || conv_place(o); }
+
+int conv_closepair(conv_out* a, conv_out* b) {
+  if (conv_finish(a)) {
+    conv_discard(b);
+    return 1;
+  }
+  if (conv_finish(b)) {
+    conv_discard(a);
+    return 1;
+  }
+  int r = dos_placepair(a->tmp, a->path, b->tmp, b->path);
+  if (r == 0) {
+    a->tmp[0] = b->tmp[0] = 0;
+    return 0;
+  }
+  conv_discard(a);
+  conv_discard(b);
+  conv_say_placeerror(r);
+  return 1;
+}
 
 void conv_discard(conv_out* o) {
   if (o->f) fclose(o->f);

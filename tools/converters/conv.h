@@ -59,6 +59,9 @@ int conv_finish(conv_out* o);
 int conv_place(conv_out* o);
 // conv_finish, then conv_place.
 int conv_close(conv_out* o);
+// conv_close for a pair: both complete before either takes its name, and both
+// names taken, or neither.
+int conv_closepair(conv_out* a, conv_out* b);
 // Drops an output of this run that is not in place (closed first when open).
 void conv_discard(conv_out* o);
 

@@ -81,21 +81,7 @@ static int ilaceconv_run(int argc, char** argv) {
   }
   conv_putbitmap(a.f, ilacestate.a, 1);
   conv_putbitmap(b.f, ilacestate.b, 1);
-  // Both complete before either takes its name, and the first taken back when
-  // the second cannot have its own: both files appear, or neither.
-  if (conv_finish(&a)) {
-    conv_discard(&b);
-    return 1;
-  }
-  if (conv_finish(&b) || conv_place(&a)) {
-    conv_discard(&a);
-    conv_discard(&b);
-    return 1;
-  }
-  if (conv_place(&b)) {
-    dos_remove(outa);
-    return 1;
-  }
+  if (conv_closepair(&a, &b)) return 1;
   printf("Conversion successfully completed!\n");
   return 0;
 }
