@@ -39,9 +39,9 @@ void bmp_reset() {
 // Reads a BMP from its first byte; size is the file's length.
 static int bmp_read(imgrd* rd, uint64_t size, uint8_t* dst, size_t dstsize) {
   uint8_t h[kBmpHeader] = {};
-  size_t got = imgrd_read(rd, h, kBmpHeader);
-  if (got < 2 || h[0] != 'B' || h[1] != 'M') return 3;
-  if (got < static_cast<size_t>(kBmpHeader)) return 4;
+  size_t hgot = imgrd_read(rd, h, kBmpHeader);
+  if (hgot < 2 || h[0] != 'B' || h[1] != 'M') return 3;
+  if (hgot < static_cast<size_t>(kBmpHeader)) return 4;
   int depth = h[28];
   int32_t w32 = static_cast<int32_t>(le_peekl(h + 18));
   int32_t h32 = static_cast<int32_t>(le_peekl(h + 22));
