@@ -524,7 +524,10 @@ TEST_F(VolpProgTest, FramesAreReadWithFourCalls) {
   const char* strace = "/usr/bin/strace";
   if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   for (int i = 0; i < 6; i++) put("f/pic" + std::to_string(i) + ".pcx", pcx_make(shapes(i % 4)));
-  progresult r = prog_run(strace, {"-o", cwd + "/calls.txt", VOLP_PROGRAM, "f/pic", "out.anm"}, cwd, root);
+  // The leak checker of a sanitizer build cannot run under a tracer.
+  const std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0"};
+  progresult r = prog_run(strace, {"-o", cwd + "/calls.txt", VOLP_PROGRAM, "f/pic", "out.anm"}, cwd, root,
+                          nullptr, env);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   std::string log = out("calls.txt");
   std::vector<std::string> lines;
@@ -551,10 +554,10 @@ TEST_F(VolpProgTest, FramesAreReadWithFourCalls) {
   // Two frames look at the output as often as six.
   for (int i = 0; i < 2; i++) put("g/pic" + std::to_string(i) + ".pcx", pcx_make(shapes(i)));
   std::remove((cwd + "/out.anm").c_str());
-  r = prog_run(strace, {"-o", cwd + "/calls2.txt", VOLP_PROGRAM, "g/pic", "out.anm"}, cwd, root);
+  r = prog_run(strace, {"-o", cwd + "/calls2.txt", VOLP_PROGRAM, "g/pic", "out.anm"}, cwd, root, nullptr, env);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   std::remove((cwd + "/out.anm").c_str());
-  r = prog_run(strace, {"-o", cwd + "/calls.txt", VOLP_PROGRAM, "f/pic", "out.anm"}, cwd, root);
+  r = prog_run(strace, {"-o", cwd + "/calls.txt", VOLP_PROGRAM, "f/pic", "out.anm"}, cwd, root, nullptr, env);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(count_of(out("calls.txt"), "\"out.anm\""), count_of(out("calls2.txt"), "\"out.anm\""));
 }
