@@ -640,6 +640,11 @@ TEST_F(VolpProgTest, OutputNeverDestroysAnotherFile) {
     if (c.written[0]) {
       EXPECT_EQ(out(c.written), one) << c.what;
     }
+    // A refused or failed run reports no file's size: none holds its animation.
+    if (c.status != 0) {
+      EXPECT_NE(r.out.find("** Result **\nNo animation was written.\n"), std::string::npos) << c.what << r.out;
+      EXPECT_EQ(r.out.find("size="), std::string::npos) << c.what << r.out;
+    }
     EXPECT_EQ(out("victim"), "victim") << c.what;
     EXPECT_EQ(out("Result.anm"), "older animation") << c.what;
     EXPECT_EQ(out("ro.anm"), "read-only animation") << c.what;

@@ -170,15 +170,21 @@ int volp_main(int argc, char** argv) {
   con_window(0, 0, 79, 24);
   twin_frame(4, 8, 76, 17, 0, "", 1);
   con_window(4, 8, 74, 15);
-  unsigned long size = (unsigned long)qfilesize(argv[2]);
+  // After a refusal or a failed write the name holds no animation of this run
+  // (an older output, or a frame it would have overwritten): no size is given.
+  bool written = status != 1 && status != 3;
+  unsigned long size = written ? (unsigned long)qfilesize(argv[2]) : 0;
   // The name is cut at the first '.' of its last component; folders keep theirs.
   char* last = argv[2];
   for (char* p = argv[2]; *p; ++p)
     if (*p == '/' || *p == '\\' || *p == ':') last = p + 1;
   txt_cutext(last);
   con_print("** Result **\n");
-  con_printf("File: %s, size=%lu bytes, %lu kb, %lu blocks.\n", argv[2], size, size / 1024,
-              size / 256);
+  if (written)
+    con_printf("File: %s, size=%lu bytes, %lu kb, %lu blocks.\n", argv[2], size, size / 1024,
+                size / 256);
+  else
+    con_print("No animation was written.\n");
   con_presskey();
   gl_setmode(3);
   free(volpstate.bg);
