@@ -48,8 +48,16 @@ static void flags_line(char* out, size_t size) {
 }
 
 FILE* qobapp_logto_open(const char* path) {
+  // A FIFO would stop the run and a device is no log: both are refused, aloud.
+  if (dos_filekind(path) == 3) {
+    fprintf(stderr, "qobos: (logto) %s is not a regular file; no log is written.\n", path);
+    return nullptr;
+  }
   FILE* f = dos_fopen(path, "wb");
-  if (!f) return nullptr;
+  if (!f) {
+    fprintf(stderr, "qobos: (logto) %s cannot be created; no log is written.\n", path);
+    return nullptr;
+  }
   if (sysflags.logtofile) fclose(sysflags.logtofile);
   sysflags.logtofile = f;
   sysflags.logto = 255;

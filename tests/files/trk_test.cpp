@@ -159,6 +159,24 @@ TEST_F(TrkTest, TracksThroughTheProjectsProgramsAndBack) {
   EXPECT_EQ(back.substr(10000), std::string(73728 - 10000, '\0'));
 }
 
+// trkread's file is written beside its name and renamed over it: a link
+// planted there is replaced, and the file it led to keeps its bytes.
+TEST_F(TrkTest, TrkreadReplacesALinkAndNeverWritesThroughIt) {
+  usetools();
+  ASSERT_TRUE(file_write(at("src"), pattern(9216, 3)));
+  ASSERT_TRUE(file_write(at("victim"), "a user's file"));
+  ASSERT_EQ(symlink("victim", at("got").c_str()), 0);
+  conlog_start();
+  EXPECT_EQ(trk_write("src", 4, 1, 0, 9216), 0);
+  EXPECT_EQ(trk_read("got", 4, 1, 0, 9216), 0);
+  conlog_take();
+  EXPECT_EQ(get("victim"), "a user's file");
+  EXPECT_EQ(get("got"), pattern(9216, 3));
+  struct stat st;
+  ASSERT_EQ(lstat(at("got").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
 TEST_F(TrkTest, ProjectsProgramsRefuseWhatIsNotOnTheDisk) {
   usetools();
   ASSERT_TRUE(file_write(at("f"), std::string(512, 'f')));

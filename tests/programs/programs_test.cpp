@@ -477,6 +477,19 @@ TEST_F(ProgramsTest, LogtoWithoutUsableFileHasNoEffect) {
   }
 }
 
+// A FIFO or a device is no log: refused with a line on standard error (a
+// FIFO is never opened, so nothing waits on it), and the text goes on as usual.
+TEST_F(ProgramsTest, LogtoRefusesAFifoOrADeviceAloud) {
+  ASSERT_EQ(mkfifo((root + "/log.fifo").c_str(), 0600), 0);
+  for (const std::string& log : {root + "/log.fifo", std::string("/dev/null")}) {
+    progresult r = run(QOBPROBE, {"version?", "(logto)", log});
+    EXPECT_EQ(r.status, 0) << log;
+    EXPECT_NE(r.err.find("(logto) " + log + " is not a regular file; no log is written."), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("Configuration state [SAFEMODE]."), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(ProgramsTest, UnwritableMessageFileDoesNotStopTheRun) {
   ASSERT_EQ(mkdir((root + "/c").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((root + "/c/qobos.msb").c_str(), 0755), 0);

@@ -15,9 +15,14 @@ int main() {
   bool ok = fseek(disk, j.offset, SEEK_SET) == 0 && fread(buf.data(), 1, buf.size(), disk) == buf.size();
   fclose(disk);
   if (!ok) return trk_fail("trkread", img + " is shorter than the disk");
-  FILE* out = dos_fopen(j.name, "wb");
+  // Written whole beside its name, then renamed over it: a link planted there
+  // is replaced, never written through, and a failure leaves the old file.
+  char tmp[512];
+  FILE* out = dos_tmpfile(j.name, tmp, sizeof tmp);
   if (!out) return trk_fail("trkread", std::string("cannot create ") + j.name);
   ok = fwrite(buf.data(), 1, buf.size(), out) == buf.size();
   if (fclose(out) != 0) ok = false;
-  return ok ? 0 : trk_fail("trkread", std::string("cannot write ") + j.name);
+  if (ok && dos_replace(tmp, j.name) == 0) return 0;
+  dos_remove(tmp);
+  return trk_fail("trkread", std::string("cannot write ") + j.name);
 }
