@@ -1,9 +1,11 @@
 // Menus and list choosers driven by scripted keys and key states.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../../fuzz/menu_fuzz.h"
 #include "dosfiles.h"
 #include "keyscript.h"
 #include "progrun.h"
@@ -76,6 +78,19 @@ TEST_F(MenuTest, RedrawsOpenTheFileOnce) {
   keys("+-+-+\r");
   EXPECT_EQ(dlg_menuchoose("m.mnu", 0), 1);
   EXPECT_EQ(qobstdio.handles, before + 1);
+}
+
+// The menu fuzz target's seeds, replayed: each draws and its choice ends.
+TEST_F(MenuTest, FuzzSeedsReplay) {
+  int seen = 0;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(QOBOS_FIXTURES) + "/fuzz/menu")) {
+    std::string b;
+    ASSERT_TRUE(file_read(e.path().string(), b));
+    EXPECT_EQ(menu_fuzz_one(reinterpret_cast<const uint8_t*>(b.data()), b.size()), 0) << e.path();
+    EXPECT_FALSE(pc_bios_keywaiting()) << e.path();
+    seen++;
+  }
+  EXPECT_GE(seen, 5);
 }
 
 class ListTest : public QobTest {

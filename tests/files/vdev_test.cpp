@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "conlog.h"
+#include "../../fuzz/vdev_fuzz.h"
 #include "dosfiles.h"
 #include "platform.h"
 #include "platform_test.h"
+#include "progrun.h"
 #include "qobos.h"
 #include "qobtest.h"
 
@@ -215,6 +218,20 @@ TEST_F(VdevTest, ReadConfiguration) {
     }
     EXPECT_EQ(vdev_readcfg(), 1);
   }
+}
+
+// The device description fuzz target's seeds, replayed.
+TEST_F(VdevTest, FuzzSeedsReplay) {
+  int seen = 0;
+  conlog_start();
+  for (const auto& e : std::filesystem::directory_iterator(std::string(QOBOS_FIXTURES) + "/fuzz/vdev")) {
+    std::string b;
+    ASSERT_TRUE(file_read(e.path().string(), b));
+    EXPECT_EQ(vdev_fuzz_one(reinterpret_cast<const uint8_t*>(b.data()), b.size()), 0) << e.path();
+    seen++;
+  }
+  conlog_take();
+  EXPECT_GE(seen, 5);
 }
 
 }  // namespace
