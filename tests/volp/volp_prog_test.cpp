@@ -1,7 +1,13 @@
 // volp program runs: byte-exact VOLP files, the probe and report lines, and bad input.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -596,6 +602,51 @@ std::vector<std::string> dotfiles(const std::string& dir) {
     if (n[0] == '.') names.push_back(n);
   }
   return names;
+}
+
+// An end signal in the middle of a long run takes the emergency exit, whose
+// shutdown removes the animation's temporary file: the older output and the
+// frames stay exactly as they were, and nothing is left beside them.
+TEST_F(VolpProgTest, EndSignalMidRunLeavesNoTemporaryFile) {
+  std::string frame = pcx_make(shapes(0));
+  for (int i = 0; i < 3000; i++) put("pic" + std::to_string(i) + ".pcx", frame);
+  put("out.anm", "older animation");
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    int in = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(inotify_add_watch(in, cwd.c_str(), IN_CREATE), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0), dup2(null, 1), dup2(null, 2);
+      if (chdir(cwd.c_str()) != 0) _exit(127);
+      setenv("QOBOS_ROOT", root.c_str(), 1);
+      execl(VOLP_PROGRAM, VOLP_PROGRAM, "pic", "out.anm", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Waits for the temporary file of the animation: the run is under way.
+    bool begun = false;
+    alignas(inotify_event) char buf[4096];
+    pollfd pf = {in, POLLIN, 0};
+    while (!begun && poll(&pf, 1, 20000) == 1) {
+      ssize_t n = read(in, buf, sizeof buf);
+      for (char* q = buf; n > 0 && q < buf + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(q);
+        if (e->len && std::string(e->name).rfind(".out.anm.", 0) == 0) begun = true;
+        q += sizeof(inotify_event) + e->len;
+      }
+    }
+    close(in);
+    kill(pid, sig);
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(begun) << "no temporary file was seen";
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 128 + sig) << sig << " status " << st;
+    EXPECT_EQ(out("out.anm"), "older animation") << sig;
+    EXPECT_EQ(out("pic0.pcx"), frame) << sig;
+    EXPECT_EQ(dotfiles(cwd), std::vector<std::string>{}) << sig;
+  }
 }
 
 // The output is written whole and put in place at the end: a link there is
