@@ -345,9 +345,13 @@ void host_window_start(bool out_tty) {
   bool asked = want != nullptr && std::strcmp(want, "1") == 0;
   const char* x = getenv("DISPLAY");
   const char* wl = getenv("WAYLAND_DISPLAY");
-  if ((x == nullptr || *x == 0) && (wl == nullptr || *wl == 0)) return;
+  bool hasx = x != nullptr && *x != 0, haswl = wl != nullptr && *wl != 0;
+  if (!hasx && !haswl) return;
   if (!asked && !out_tty) return;
   if (!hw_sdlload(asked)) return;
+  // Only the desktop's own: where it cannot be reached, SDL would take an
+  // off-screen driver, and the key waits would wait on a window nobody sees.
+  sdl.SetHint(SDL_HINT_VIDEODRIVER, hasx && haswl ? "x11,wayland" : hasx ? "x11" : "wayland");
   sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C and the end signals stay the terminal's
   if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {

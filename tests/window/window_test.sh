@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a picture view in the window on a virtual X server of its own.
-# Usage: window_test.sh pixels|aspect|escape|emergency|close|mouse|default QOBPROBE QOBPROBE_CONV PICTURE
+# Usage: window_test.sh pixels|aspect|escape|emergency|close|mouse|default|nodisplay QOBPROBE QOBPROBE_CONV PICTURE
 #        LSAN_SUPPRESSIONS TERMDEMO PTYRUN [WMCLOSE]
 # The program is bounded (TERM, then KILL): a hang or a crash fails at once and
 # is never tried again. Only an X event may be sent again when it came late
@@ -10,6 +10,18 @@ for t in Xvfb xdotool import convert compare timeout; do
   command -v "$t" >/dev/null || { echo "window test skipped: $t is not installed (scripts/deps installs it)"; exit 77; }
 done
 case_=$1 probe=$2 probeconv=$3 pic=$4 termdemo=$6 ptyrun=$7 wmclose=${8:-}
+if [ "$case_" = nodisplay ]; then
+  # A display named but not there: no window, a line that says so, and the key
+  # wait answered as in any script (never a wait on a window nobody sees).
+  root=$(mktemp -d)
+  trap 'rm -rf "$root"' EXIT
+  DISPLAY=:4711 QOBOS_WINDOW=1 QOBOS_ROOT="$root" timeout -k 10 60 "$probe" "viewpcx?" "$pic" </dev/null >"$root/out" 2>"$root/err"
+  status=$?
+  [ "$status" -eq 0 ] || { echo "FAIL: status $status (124 or 137: it waited, ended by its bound)"; cat "$root/err"; exit 1; }
+  grep -q "^window: cannot open one" "$root/err" || { echo "FAIL: no line about the window"; cat "$root/err"; exit 1; }
+  echo "window $case_: passed"
+  exit 0
+fi
 export LSAN_OPTIONS="suppressions=$5${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 dir=$(mktemp -d)
 xpid="" ppid=""
@@ -29,7 +41,8 @@ exec 5>"$dir/display"
 # A desktop too small for 320 x 200 at 5 x 6, but for the aspect case one that holds it.
 screen=1280x1024x24
 [ "$case_" = aspect ] && screen=1920x1440x24
-Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+# No reset when the last client goes: a program connecting meanwhile would be refused.
+Xvfb -displayfd 5 -screen 0 "$screen" -nolisten tcp -noreset >"$dir/xvfb.log" 2>&1 &
 xpid=$!
 for _ in $(seq 300); do [ -s "$dir/display" ] && break; sleep 0.05; done
 [ -s "$dir/display" ] || { cat "$dir/xvfb.log"; echo "window test skipped: Xvfb did not start"; exit 77; }
