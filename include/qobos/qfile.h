@@ -37,6 +37,22 @@ int qtfclose_build(FILE* f);
 // Debug report through the console (converter build: paged direct output).
 void qobstdio_report();
 
+// A whole file written as a stream: its bytes go into a temporary file beside
+// path (opened through the build's tracked open), which takes path's place at
+// qwhole_close; a link at path is replaced, never written through; a device is
+// written straight. tracked: through the tracked table in either build.
+// qwhole_open: the stream, or nullptr when none can be made.
+struct qwhole {
+  FILE* f = nullptr;
+  bool device = false;
+  bool tracked = false;
+  char path[kQPathSize] = {};
+  char tmp[kQPathSize] = {};
+};
+FILE* qwhole_open(qwhole* w, const char* path, bool tracked = false);
+// 0 the file is in place; 1 it could not be put there; 2 a write failed (the
+// temporary file is removed and the old file stays in both cases).
+int qwhole_close(qwhole* w);
 // 1 the file opens for reading, 0 not.
 int qexist(const char* path);
 // Size in bytes; 0 when it cannot be opened.

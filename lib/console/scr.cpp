@@ -28,20 +28,20 @@ int scr_save(int n) {
   scr_name(n, name, sizeof name);
   uint8_t text[kScrBytes];
   scr_get(text);
-  FILE* f = qtfopen(name, "wb");
+  // A whole file beside its name, so a link there is replaced, never written through.
+  qwhole w;
+  FILE* f = qwhole_open(&w, name, true);
   if (!f) return 1;
   fprintf(f, "%d ", cio_wherex());
   fprintf(f, "%d ", cio_wherey());
-  bool ok = fwrite(text, 1, kScrBytes, f) == size_t(kScrBytes) && !ferror(f);
-  ok = fflush(f) == 0 && ok;
-  qtfclose(f);
-  if (!ok) dos_remove(name);
-  return ok ? 0 : 1;
+  fwrite(text, 1, kScrBytes, f);
+  return qwhole_close(&w) == 0 ? 0 : 1;
 }
 
 int scr_load(int n) {
   char name[32];
   scr_name(n, name, sizeof name);
+  if (dos_islink(name)) return 1;  // the library's own file: never read through a link
   FILE* f = qtfopen(name, "rb");
   if (!f) return 1;
   int x = 0, y = 0;

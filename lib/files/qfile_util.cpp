@@ -122,29 +122,41 @@ int qloadprg(const char* path, void* buf, size_t bufsize) {
 // A whole file: the bytes go into a new file of their own beside path, which
 // takes path's place only once every byte is written, so a failed write never
 // costs the file that was there. A device is written straight.
-static int qsave_whole(const char* path, const uint8_t* head, size_t headn, const void* buf, size_t n) {
-  if (!path) return 1;
-  bool device = dos_filekind(path) == 3;
-  char tmp[kQPathSize];
-  if (!device) {
-    FILE* made = dos_tmpfile(path, tmp, sizeof tmp);
-    if (!made) return 1;
+FILE* qwhole_open(qwhole* w, const char* path, bool tracked) {
+  *w = {};
+  w->tracked = tracked;
+  if (!path || snprintf(w->path, sizeof w->path, "%s", path) >= static_cast<int>(sizeof w->path)) return nullptr;
+  w->device = dos_filekind(path) == 3;
+  if (!w->device) {
+    FILE* made = dos_tmpfile(path, w->tmp, sizeof w->tmp);
+    if (!made) return nullptr;
     fclose(made);
   }
   // Through the build's open, so the converter build's slot is taken as before.
-  FILE* f = qtfopen_build(device ? path : tmp, "wb");
-  if (!f) {
-    if (!device) dos_remove(tmp);
-    return 1;
-  }
-  bool ok = headn == 0 || fwrite(head, 1, headn, f) == headn;
-  if (ok && n > 0 && buf) ok = fwrite(buf, 1, n, f) == n;
-  if (fflush(f) != 0 || ferror(f)) ok = false;
-  qtfclose_build(f);
-  if (device) return ok ? 0 : 2;
-  if (ok && dos_replace(tmp, path) == 0) return 0;
-  dos_remove(tmp);
+  const char* at = w->device ? path : w->tmp;
+  w->f = tracked ? qtfopen(at, "wb") : qtfopen_build(at, "wb");
+  if (!w->f && !w->device) dos_remove(w->tmp);
+  return w->f;
+}
+
+int qwhole_close(qwhole* w) {
+  if (!w->f) return 1;
+  bool ok = fflush(w->f) == 0 && !ferror(w->f);
+  if ((w->tracked ? qtfclose(w->f) : qtfclose_build(w->f)) != 0) ok = false;
+  w->f = nullptr;
+  if (w->device) return ok ? 0 : 2;
+  if (ok && dos_replace(w->tmp, w->path) == 0) return 0;
+  dos_remove(w->tmp);
   return ok ? 1 : 2;
+}
+
+static int qsave_whole(const char* path, const uint8_t* head, size_t headn, const void* buf, size_t n) {
+  qwhole w;
+  FILE* f = qwhole_open(&w, path);
+  if (!f) return 1;
+  if (headn) fwrite(head, 1, headn, f);
+  if (n > 0 && buf) fwrite(buf, 1, n, f);
+  return qwhole_close(&w);
 }
 
 int qsavefile(const char* path, const void* buf, size_t n) { return qsave_whole(path, nullptr, 0, buf, n); }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform.h"
 #include "qobos/bmp.h"  // up: a capture is written as a BMP file
 #include "qobos/gl.h"
 #include "qobos/kb.h"
@@ -35,12 +36,13 @@ void clip_task() {
 }
 
 // The next name of the pattern whose file does not exist yet; a capture never
-// replaces a file. The counter moves past the numbers it skips.
+// replaces a file, nor a link (even one that leads nowhere). The counter moves
+// past the numbers it skips.
 static void clip_name(const char* pattern, char* out) {
   const char* folder = startcfg.capturepath ? startcfg.capturepath : "./";
   for (;;) {
     snprintf(out, kClipNameSize, pattern, folder, unsigned(clipstate.counter));
-    if (!qexist(out)) return;
+    if (!qexist(out) && !dos_islink(out)) return;
     clipstate.counter++;
   }
 }

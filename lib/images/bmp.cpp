@@ -176,14 +176,18 @@ static void bmp_setsize(std::array<uint8_t, kBmpHeader>& hdr, int32_t w, int32_t
   hdr[23] = static_cast<uint8_t>((h / 256) & 0xFF);
 }
 
+// A BMP is a whole file: written beside its name and put in place when
+// complete (one at a time; the captures are written in the foreground).
+static qwhole bmpout;
+
 static FILE* bmp_create(const char* path, const std::array<uint8_t, kBmpHeader>& hdr) {
-  FILE* f = qtfopen_build(path, "wb");
+  FILE* f = qwhole_open(&bmpout, path);
   if (!f) return nullptr;
   for (uint8_t b : hdr) fputc(b, f);
   return f;
 }
 
-static int bmp_finish(FILE* f) { return qtfclose_build(f) == 0 ? 0 : EOF; }
+static int bmp_finish(FILE* f) { return f == bmpout.f && qwhole_close(&bmpout) == 0 ? 0 : EOF; }
 
 int bmp_savegrey(const char* path, const uint8_t* picture, int32_t w, int32_t h) {
   if (w < 0 || w > 320 || h < 0 || h > 200) return 2;

@@ -89,6 +89,7 @@ static int number_parse(const char* w, uint32_t* out) {
 
 int qobapp_appcfg_read() {
   if (!appcfg.name[0]) return 1;
+  if (dos_islink(appcfg.name)) return 1;  // the library's own file: never read through a link
   FILE* f = qtfopen(appcfg.name, "rb");
   if (!f) return 1;
   char w[kNumberWord + 2];

@@ -1,5 +1,6 @@
 // Text screen copies, swap files and the virtual console table.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -57,6 +58,22 @@ TEST_F(ScrTest, SwapFileRoundTrip) {
   EXPECT_EQ((std::vector<int>{ti.winleft, ti.wintop, ti.winright, ti.winbottom}), (std::vector<int>{11, 6, 60, 20}));
   EXPECT_EQ(cio_wherex(), 5);
   EXPECT_EQ(cio_wherey(), 7);
+}
+
+// Swap files are the library's own: a link at one is replaced by the saved
+// screen, never written through, and a swap file that is a link is not read.
+TEST_F(ScrTest, SwapFilesAreNeverReachedThroughALink) {
+  dosfile_put("victim", "a user's file");
+  ASSERT_EQ(symlink("victim", at("screen3c.swp").c_str()), 0);
+  fill(1);
+  ASSERT_EQ(scr_save(60), 0);
+  EXPECT_EQ(dosfile_get("victim"), "a user's file");
+  EXPECT_EQ(dosfile_get("screen3c.swp").size(), size_t(4 + kScrBytes));
+  dosfile_put("other.swp", "1 1 " + std::string(kScrBytes, 'x'));
+  ASSERT_EQ(symlink("other.swp", at("screen3d.swp").c_str()), 0);
+  std::vector<uint8_t> before = text();
+  EXPECT_EQ(scr_load(61), 1);
+  EXPECT_EQ(text(), before);
 }
 
 TEST_F(ScrTest, MissingOrShortSwapFilesChangeNothing) {

@@ -1,5 +1,6 @@
 // Screen capture: hot keys held across ticks, numbered names, movie frames, no file replaced.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +87,21 @@ TEST_F(ClipTest, NamesAndCounter) {
   EXPECT_NE(dosfile_get("c:/caps/clip0007.bmp"), "<missing>");
   free(startcfg.capturepath);
   startcfg.capturepath = nullptr;
+}
+
+// A link at a capture's name, even one that leads nowhere, is skipped like a
+// file: nothing is written through it.
+TEST_F(ClipTest, LinksAtCaptureNamesAreLeftAlone) {
+  ASSERT_EQ(symlink((root + "/made-through-link").c_str(), (root + "/clip0003.bmp").c_str()), 0);
+  ASSERT_EQ(symlink((root + "/raw-through-link").c_str(), (root + "/clip0004.raw").c_str()), 0);
+  clipstate.counter = 3;
+  EXPECT_EQ(clip_bmp(), 0);
+  EXPECT_EQ(clip_raw(), 0);
+  EXPECT_FALSE(std::filesystem::exists(root + "/made-through-link"));
+  EXPECT_FALSE(std::filesystem::exists(root + "/raw-through-link"));
+  EXPECT_TRUE(std::filesystem::is_symlink(root + "/clip0003.bmp"));
+  EXPECT_NE(dosfile_get("clip0004.bmp"), "<missing>");
+  EXPECT_NE(dosfile_get("clip0005.raw"), "<missing>");
 }
 
 TEST_F(ClipTest, ExistingFilesAreNeverReplaced) {
