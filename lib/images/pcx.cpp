@@ -141,6 +141,15 @@ static inline uint64_t pcx_highmask(const uint8_t* p) {
 
 static inline void pcx_mv16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
 
+// Bits set in x, in a few inline steps: x86-64's baseline has no popcount
+// instruction, and the compiler's builtin is then a library call.
+static inline int64_t pcx_popcount(uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555ull;
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int64_t>((x * 0x0101010101010101ull) >> 56);
+}
+
 // The bulk of a large decode, 64 code bytes at a time. Which bytes are run codes
 // follows from the byte masks alone: in a row of bytes with both top bits set the
 // first is a code, the next its value, and so on; a block that ends on a run code
@@ -167,7 +176,7 @@ static void pcx_runblocks(const uint8_t** pp, const uint8_t* e, uint8_t* dst, in
     uint64_t evenrow = b & ~(b + (starts & kEven));  // rows that start at an even byte
     uint64_t runs = (evenrow & kEven) | (b & ~evenrow & ~kEven);
     uint64_t lits = ~(runs | (runs << 1) | carry);
-    int64_t out = __builtin_popcountll(lits);
+    int64_t out = pcx_popcount(lits);
     for (uint64_t r = runs; r; r &= r - 1) out += p[__builtin_ctzll(r)] & 0x3F;
     if (cap - n - out < kPcxSpill || cap - n < 2 * kPcxSpill) break;
     uint8_t* d = dst + n;
