@@ -10,6 +10,7 @@ for t in Xvfb xdotool import convert compare timeout; do
   command -v "$t" >/dev/null || { echo "window test skipped: $t is not installed (scripts/deps installs it)"; exit 77; }
 done
 case_=$1 probe=$2 probeconv=$3 pic=$4 termdemo=$6 ptyrun=$7 wmclose=${8:-}
+export LSAN_OPTIONS="suppressions=$5${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 if [ "$case_" = nodisplay ]; then
   # A display named but not there: no window, a line that says so, and the key
   # wait answered as in any script (never a wait on a window nobody sees).
@@ -17,12 +18,11 @@ if [ "$case_" = nodisplay ]; then
   trap 'rm -rf "$root"' EXIT
   DISPLAY=:4711 QOBOS_WINDOW=1 QOBOS_ROOT="$root" timeout -k 10 60 "$probe" "viewpcx?" "$pic" </dev/null >"$root/out" 2>"$root/err"
   status=$?
-  [ "$status" -eq 0 ] || { echo "FAIL: status $status (124 or 137: it waited, ended by its bound)"; cat "$root/err"; exit 1; }
+  [ "$status" -eq 0 ] || { echo "FAIL: status $status (124 or 137: it waited and its bound ended it)"; cat "$root/err"; exit 1; }
   grep -q "^window: cannot open one" "$root/err" || { echo "FAIL: no line about the window"; cat "$root/err"; exit 1; }
   echo "window $case_: passed"
   exit 0
 fi
-export LSAN_OPTIONS="suppressions=$5${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 dir=$(mktemp -d)
 xpid="" ppid=""
 finish() {
