@@ -109,12 +109,17 @@ int con_textprint(const char* text) {
   const bool echo = pc_host_headless() != 0;
   int row = 0, col = 0;
   if (echo) con_screenpos(&row, &col);
+  // Handed to the console a block at a time, each new line followed by a
+  // carriage return: one cursor read and set a block, not one a character.
+  char block[256];
+  size_t used = 0;
   for (size_t i = 0; i < n; i++) {
-    if (text[i] == '\n') {
-      cio_putch('\n');
-      cio_putch('\r');
-    } else {
-      cio_putch(static_cast<unsigned char>(text[i]));
+    block[used++] = text[i];
+    if (text[i] == '\n') block[used++] = '\r';
+    if (used + 2 >= sizeof block || i + 1 == n) {
+      block[used] = 0;
+      cio_cputs(block);
+      used = 0;
     }
   }
   // Without a terminal the person reads standard output.

@@ -127,7 +127,9 @@ void cio_gettextinfo(cio_textinfo* ti) {
   ti->winleft = ciost.left, ti->wintop = ciost.top, ti->winright = ciost.right, ti->winbottom = ciost.bottom;
   ti->attribute = ciost.attr, ti->normattr = ciost.normattr, ti->currmode = ciost.mode;
   ti->screenheight = cio_rows(), ti->screenwidth = cio_cols();
-  ti->curx = cio_wherex(), ti->cury = cio_wherey();
+  int x, y;
+  cio_getpos(&x, &y);  // one cursor read for both
+  ti->curx = x - ciost.left + 1, ti->cury = y - ciost.top + 1;
 }
 
 void cio_clrscr() {
