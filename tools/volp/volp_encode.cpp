@@ -227,25 +227,33 @@ void volp_maximize(uint8_t* canvas) {
 // blocks of canvas rows y, y + 1 (y = cell row x 8 + 2 (k & 3)), their codes
 // packed leftmost in bits 7-6, as c64_putmc would plot them.
 #if defined(__SSE2__)
-// Eight cells of one kept row from 64 columns of canvas rows r0 and r1, in the
-// low 8 bytes. thr: a block's level is raised where its fraction exceeds it.
-static inline __m128i volp_cells8(const uint8_t* r0, const uint8_t* r1, __m128i thr) {
+// Levels of eight 2 x 2 blocks (16 columns of canvas rows r0, r1) in 16-bit
+// lanes. A block's fraction f = (s >> 6) & 3 raises its level where f > t; with
+// off = 64 (3 - t) that is one add: (s + off) >> 8 = (s >> 8) + (f > t).
+static inline __m128i volp_levels8(const uint8_t* r0, const uint8_t* r1, __m128i off) {
   const __m128i lo = _mm_set1_epi16(0x00FF), three = _mm_set1_epi16(3);
-  const __m128i place = _mm_setr_epi16(64, 16, 4, 1, 64, 16, 4, 1);
+  __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0));
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1));
+  __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_and_si128(a, lo), _mm_and_si128(b, lo)),
+                            _mm_add_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+  return _mm_min_epi16(_mm_srli_epi16(_mm_add_epi16(s, off), 8), three);
+}
+
+// Eight cells of one kept row from 64 columns of canvas rows r0 and r1, as
+// 16-bit lanes (0..255).
+static inline __m128i volp_cells8(const uint8_t* r0, const uint8_t* r1, __m128i off) {
+  const __m128i place = _mm_setr_epi16(64, 16, 4, 1, 64, 16, 4, 1), ones = _mm_set1_epi16(1);
   __m128i m[4];
-  for (int k = 0; k < 4; ++k) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 16 * k));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 16 * k));
-    __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_and_si128(a, lo), _mm_srli_epi16(a, 8)),
-                              _mm_add_epi16(_mm_and_si128(b, lo), _mm_srli_epi16(b, 8)));
-    __m128i frac = _mm_and_si128(_mm_srli_epi16(s, 6), three);
-    __m128i v = _mm_sub_epi16(_mm_srli_epi16(s, 8), _mm_cmpgt_epi16(frac, thr));
-    m[k] = _mm_madd_epi16(_mm_min_epi16(v, three), place);  // two halves of a cell's byte
-  }
-  const __m128i ones = _mm_set1_epi16(1);
+  for (int k = 0; k < 4; ++k)  // two halves of a cell's byte
+    m[k] = _mm_madd_epi16(volp_levels8(r0 + 16 * k, r1 + 16 * k, off), place);
   __m128i c03 = _mm_madd_epi16(_mm_packs_epi32(m[0], m[1]), ones);
   __m128i c47 = _mm_madd_epi16(_mm_packs_epi32(m[2], m[3]), ones);
-  __m128i c = _mm_packus_epi16(_mm_packs_epi32(c03, c47), _mm_setzero_si128());
+  return _mm_packs_epi32(c03, c47);
+}
+
+// The three code bytes never appear as data: 0x53, 0x54 and 0x56 become 0x52,
+// 0x50 and 0x59.
+static inline __m128i volp_subst16(__m128i c) {
   __m128i s53 = _mm_cmpeq_epi8(c, _mm_set1_epi8(0x53));
   __m128i s54 = _mm_cmpeq_epi8(c, _mm_set1_epi8(0x54));
   __m128i s56 = _mm_cmpeq_epi8(c, _mm_set1_epi8(0x56));
@@ -268,24 +276,28 @@ static constexpr bool volp_dithergrows() {
   return true;
 }
 static_assert(volp_dithergrows(), "a threshold stands for each position's column of the table");
+static constexpr int16_t volp_offset(int pos) { return static_cast<int16_t>(64 * (3 - volp_raiseabove(pos))); }
 
 void volp_makeframe(const uint8_t* canvas, int32_t dither, uint8_t* cur) {
   // Block lanes alternate pattern positions 0, 1 on even kept rows and 2, 3 on odd ones.
-  constexpr int16_t t0 = volp_raiseabove(0), t1 = volp_raiseabove(1);
-  constexpr int16_t t2 = volp_raiseabove(2), t3 = volp_raiseabove(3);
-  const __m128i even = dither ? _mm_setr_epi16(t0, t1, t0, t1, t0, t1, t0, t1) : _mm_set1_epi16(3);
-  const __m128i odd = dither ? _mm_setr_epi16(t2, t3, t2, t3, t2, t3, t2, t3) : _mm_set1_epi16(3);
+  constexpr int16_t o0 = volp_offset(0), o1 = volp_offset(1);
+  constexpr int16_t o2 = volp_offset(2), o3 = volp_offset(3);
+  const __m128i even = dither ? _mm_setr_epi16(o0, o1, o0, o1, o0, o1, o0, o1) : _mm_setzero_si128();
+  const __m128i odd = dither ? _mm_setr_epi16(o2, o3, o2, o3, o2, o3, o2, o3) : _mm_setzero_si128();
+  constexpr int32_t w = kVolpCanvasW;
   for (int32_t row = 0; row < kVolpCanvasH / 8; ++row) {
     for (int32_t g = 0; g < kVolpCanvasW / 64; ++g) {
-      __m128i j[4];
-      for (int32_t k = 0; k < 4; ++k) {
-        const uint8_t* r0 = canvas + (row * 8 + 2 * k) * kVolpCanvasW + g * 64;
-        j[k] = volp_cells8(r0, r0 + kVolpCanvasW, k & 1 ? odd : even);
-      }
-      __m128i j01 = _mm_unpacklo_epi8(j[0], j[1]), j23 = _mm_unpacklo_epi8(j[2], j[3]);
+      const uint8_t* r0 = canvas + row * 8 * w + g * 64;
+      // Kept rows 0, 1 in one register and 2, 3 in another: one substitution for each.
+      __m128i j01 = volp_subst16(_mm_packus_epi16(volp_cells8(r0, r0 + w, even),
+                                                  volp_cells8(r0 + 2 * w, r0 + 3 * w, odd)));
+      __m128i j23 = volp_subst16(_mm_packus_epi16(volp_cells8(r0 + 4 * w, r0 + 5 * w, even),
+                                                  volp_cells8(r0 + 6 * w, r0 + 7 * w, odd)));
+      __m128i i01 = _mm_unpacklo_epi8(j01, _mm_srli_si128(j01, 8));
+      __m128i i23 = _mm_unpacklo_epi8(j23, _mm_srli_si128(j23, 8));
       uint8_t* out = cur + (row * 40 + g * 8) * 4;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(j01, j23));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(j01, j23));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(i01, i23));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(i01, i23));
     }
   }
 }
