@@ -1,6 +1,9 @@
 // One-call file utilities: existence, size, whole-file load and save, copy, sums, listings.
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform.h"
 #include "qobos/cfg.h"
@@ -216,18 +219,34 @@ int XCOPY(const char* src, const char* dst) {
   return qexist(dst) ? 0 : 1;
 }
 
+// The sum of n bytes, 16 at a time where SSE2 is there (each step's total is at
+// most 16 x 255, so the 64-bit lanes cannot wrap before the caller's result does).
+static uint64_t qsum_bytes(const uint8_t* p, size_t n) {
+  uint64_t sum = 0;
+  size_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i acc = zero;
+  for (; i + 16 <= n; i += 16)
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), zero));
+  sum = static_cast<uint64_t>(_mm_cvtsi128_si64(acc)) +
+        static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
+#endif
+  for (; i < n; i++) sum += p[i];
+  return sum;
+}
+
 uint32_t fchksum32(const char* path) {
   FILE* f = qtfopen_build(path, "rb");
   if (!f) return 0xFFFFFFFFu;
   // The program file itself is summed ("system?"): megabytes, so blocks, not bytes.
   setvbuf(f, nullptr, _IONBF, 0);
   static uint8_t block[65536];
-  uint32_t sum = 0;
+  uint64_t sum = 0;
   size_t n;
-  while ((n = fread(block, 1, sizeof block, f)) > 0)
-    for (size_t i = 0; i < n; i++) sum += block[i];
+  while ((n = fread(block, 1, sizeof block, f)) > 0) sum += qsum_bytes(block, n);
   qtfclose_build(f);
-  return sum;
+  return static_cast<uint32_t>(sum);
 }
 
 int qdirtofile(const char* pattern, const char* listpath) {
