@@ -29,6 +29,8 @@ int qtfclose(FILE* f);
 // takes the slot that the open would have taken. false when the table is full,
 // where the open would have failed.
 bool qtfcharge();
+// true while a slot is free for a tracked open.
+bool qtfroom();
 // The converter build opens through the tracked table, the standard build
 // through the platform's path mapping; nullptr for a nullptr path.
 // qtfclose_build closes the same way.

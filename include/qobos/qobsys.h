@@ -54,9 +54,10 @@ extern sysflags_rec sysflags;
 // not filled in does nothing (print) or takes the plain way (message file).
 struct qobdoor_rec {
   int (*print)(const char* text) = nullptr;  // the console's print routine
-  // Converter build: the message file opened and closed through the tracked handles.
-  FILE* (*trackedopen)(const char* path, const char* mode) = nullptr;
-  int (*trackedclose)(FILE* f) = nullptr;
+  // Converter build: each message-file record takes a slot of the tracked
+  // handles, as its open would; none is free: the record is dropped.
+  bool (*trackedroom)() = nullptr;
+  bool (*trackedcharge)() = nullptr;
   const int32_t* msbclock = nullptr;  // the tick counter that numbers the records
 };
 extern qobdoor_rec qobdoor;

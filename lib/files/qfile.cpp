@@ -29,6 +29,8 @@ FILE* qtfopen(const char* path, const char* mode) {
   return f;
 }
 
+bool qtfroom() { return qobstdio.handles < kMaxTracked; }
+
 bool qtfcharge() {
   if (qobstdio.handles >= kMaxTracked) return false;
   qobstdio.slot[qobstdio.handles++] = nullptr;

@@ -23,11 +23,13 @@ int qtfclose_build(FILE* f) {
   return fclose(f);
 }
 
+// The open that the test is, without a stream; in the converter build it
+// takes a slot of the tracked table as that open and its close would.
 int qexist(const char* path) {
-  FILE* f = qtfopen_build(path, "rb");
-  if (!f) return 0;
-  qtfclose_build(f);
-  return 1;
+  if (!path) return 0;
+  if (!qob_converter()) return dos_canread(path);
+  if (!qtfroom() || !dos_canread(path)) return 0;
+  return qtfcharge() ? 1 : 0;
 }
 
 long qfilesize(const char* path) {

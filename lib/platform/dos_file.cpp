@@ -206,6 +206,14 @@ static bool dos_casefind(const char* dir, const char* name, char* found, size_t 
 // exact: every name as given, without the letter-case search (no look at the
 // folders), for a first try that the full mapping follows when it misses.
 static int dos_map(const char* dospath, char* out, size_t outsize, bool write, bool exact = false) {
+  if (!exact && !write) {
+    // A name that is there as given is what the walk would find: one look at
+    // the whole path instead of one at each folder on the way. (A write's
+    // walk never looks at its last name, so it has less to save.)
+    int r = dos_map(dospath, out, outsize, write, true);
+    struct stat st;
+    if (r != 0 || lstat(out, &st) == 0) return r;
+  }
   if (!dospath || !*dospath) return 2;
   if (!out || outsize == 0) return 1;
   size_t inlen = strlen(dospath);
@@ -323,17 +331,24 @@ static ssize_t dos_cread(void* c, char* buf, size_t n) {
   return ferror(f) ? -1 : static_cast<ssize_t>(got);
 }
 
+// The free-space limit of the tests on a write of n bytes: what may go.
+static size_t dos_room(size_t n) {
+  if (dosst.limit < 0) return n;
+  long long room = dosst.limit - dosst.written;
+  if (room <= 0) return 0;
+  return static_cast<long long>(n) > room ? static_cast<size_t>(room) : n;
+}
+
 // A cookie writer reports an error with 0, never a negative count: the stream
 // library takes -1 as bytes written and the caller's fwrite as a success.
 static ssize_t dos_cwrite(void* c, const char* buf, size_t n) {
   FILE* f = static_cast<dos_counted*>(c)->inner;
   if (dosst.limit >= 0) {
-    long long room = dosst.limit - dosst.written;
-    if (room <= 0) {
+    if (dosst.limit - dosst.written <= 0) {
       errno = ENOSPC;
       return 0;
     }
-    if (static_cast<long long>(n) > room) n = static_cast<size_t>(room);
+    n = dos_room(n);
   }
   size_t put = fwrite(buf, 1, n, f);
   dosst.written += static_cast<long long>(put);
@@ -367,6 +382,54 @@ static int dos_openflags(const char* m) {
   return fl | O_CLOEXEC;
 }
 
+// A file opened for reading, as dos_open takes it: the name as given first,
+// and the letter-case search only when that is missing; the open itself tells
+// a link (O_NOFOLLOW), a folder or a device, so nothing is looked at twice.
+// The descriptor, or -1 with errno set.
+static int dos_openread(const char* path, bool nofollow) {
+  char host[kDosHostMax];
+  if (dos_map(path, host, sizeof host, false, true) != 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  int fl = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (nofollow ? O_NOFOLLOW : 0);
+  int fd = -1;
+  bool refused = dos_failfor(host) && dos_failfor(host)->reads;
+  if (!refused) fd = open(host, fl);
+  if (fd < 0 && (refused || errno == ENOENT || errno == ENOTDIR)) {
+    char found[kDosHostMax];
+    if (dos_map(path, found, sizeof found, false) != 0) {
+      errno = ENOENT;
+      return -1;
+    }
+    if (strcmp(found, host) != 0) {
+      memcpy(host, found, strlen(found) + 1);
+      refused = dos_failfor(host) && dos_failfor(host)->reads;
+      if (!refused) fd = open(host, fl);
+    }
+  }
+  if (refused) {
+    errno = EACCES;
+    return -1;
+  }
+  struct stat st;
+  if (fd < 0) {
+    // A folder is no file, whoever may read it.
+    if (errno == EACCES && stat(host, &st) == 0 && S_ISDIR(st.st_mode)) errno = EISDIR;
+    return -1;
+  }
+  // Only regular files are read: a FIFO or a socket was not waited on
+  // (O_NONBLOCK, which a regular file ignores).
+  int got = fstat(fd, &st);
+  if (got != 0 || !S_ISREG(st.st_mode)) {
+    int e = got == 0 && S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    close(fd);
+    errno = e;
+    return -1;
+  }
+  return fd;
+}
+
 static FILE* dos_open(const char* path, const char* mode, bool nofollow) {
   pc_service();
   if (!mode) return nullptr;
@@ -382,6 +445,16 @@ static FILE* dos_open(const char* path, const char* mode, bool nofollow) {
   m[k] = 0;
   bool writes = strchr(m, 'w') || strchr(m, 'a') || strchr(m, '+');
   bool reads = m[0] == 'r' || strchr(m, '+');
+  if (!writes) {
+    int fd = dos_openread(path, nofollow);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, m);
+    if (!f) {
+      close(fd);
+      errno = ENODEV;
+    }
+    return f;
+  }
   char host[kDosHostMax];
   // Only a stream that may create ("w", "a") makes a drive's folder and keeps
   // the exact name; "r+" needs the file that is there.
@@ -393,8 +466,8 @@ static FILE* dos_open(const char* path, const char* mode, bool nofollow) {
     errno = EEXIST;
     return nullptr;
   }
-  if (writes) dos_changed(path);
-  if (dos_failfor(host) && ((reads && dos_failfor(host)->reads) || (writes && dos_failfor(host)->writes))) {
+  dos_changed(path);
+  if (dos_failfor(host) && ((reads && dos_failfor(host)->reads) || dos_failfor(host)->writes)) {
     errno = EACCES;
     return nullptr;
   }
@@ -405,40 +478,108 @@ static FILE* dos_open(const char* path, const char* mode, bool nofollow) {
   }
   // A folder is no file, and a read-only file is not written, whoever we run
   // as: DOS refuses both.
-  if (stat(host, &st) == 0 && (S_ISDIR(st.st_mode) || (writes && S_ISREG(st.st_mode) && !(st.st_mode & 0222)))) {
+  if (stat(host, &st) == 0 && (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !(st.st_mode & 0222)))) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return nullptr;
   }
-  // Only regular files are read, and nothing that would block an open (a FIFO,
-  // a socket) is written: such a name is refused at once, never waited on.
-  if (writes && stat(host, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+  // Nothing that would block an open (a FIFO, a socket) is written: such a
+  // name is refused at once, never waited on.
+  if (stat(host, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
     errno = ENODEV;
     return nullptr;
   }
-  if (writes && stat(host, &st) != 0 && dos_folder_locked(host)) {
+  if (stat(host, &st) != 0 && dos_folder_locked(host)) {
     errno = EACCES;
     return nullptr;
   }
-  int fl = dos_openflags(m) | (nofollow ? O_NOFOLLOW : 0);
-  FILE* f = nullptr;
-  if (!writes) {
-    int fd = open(host, fl | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0 || !(f = fdopen(fd, m))) {
-      close(fd);
-      errno = ENODEV;
-      return nullptr;
-    }
-    return f;
-  }
-  int fd = open(host, fl, 0666);
+  int fd = open(host, dos_openflags(m) | (nofollow ? O_NOFOLLOW : 0), 0666);
   if (fd < 0) return nullptr;
-  f = fdopen(fd, m);
+  FILE* f = fdopen(fd, m);
   if (!f) {
     close(fd);
     return nullptr;
   }
   return dos_counting(f, m);
+}
+
+int dos_appendown(const char* path, const void* data, size_t len) {
+  pc_service();
+  if (dosst.failopens > 0) {
+    dosst.failopens--;
+    errno = EIO;
+    return -1;
+  }
+  char host[kDosHostMax];
+  if (dos_mapwrite(path, host, sizeof host) != 0) {
+    errno = ENOENT;
+    return -1;
+  }
+  dos_changed(path);
+  if (dos_failfor(host) && dos_failfor(host)->writes) {
+    errno = EACCES;
+    return -1;
+  }
+  // The file that is there is opened as it is; a new one only in a folder
+  // that takes new names. O_NONBLOCK: a FIFO is refused, never waited on.
+  int fl = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+  int fd = open(host, fl);
+  if (fd < 0 && errno == ENOENT) {
+    if (dos_folder_locked(host)) {
+      errno = EACCES;
+      return -1;
+    }
+    fd = open(host, fl | O_CREAT, 0666);
+  }
+  if (fd < 0) return -1;
+  struct stat st;
+  int e = 0;
+  if (fstat(fd, &st) != 0)
+    e = EIO;
+  else if (S_ISREG(st.st_mode) && !(st.st_mode & 0222))
+    e = EACCES;  // read-only, whoever we run as
+  else if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+    e = ENODEV;
+  else if (S_ISCHR(st.st_mode) && fcntl(fd, F_SETFL, O_APPEND) != 0)
+    e = EIO;  // a device is written as a blocking stream would
+  if (e) {
+    close(fd);
+    errno = e;
+    return -1;
+  }
+  const char* p = static_cast<const char*>(data);
+  size_t left = len;
+  bool ok = true;
+  while (left > 0) {
+    size_t n = dos_room(left);
+    if (n == 0) {
+      errno = ENOSPC;
+      ok = false;
+      break;
+    }
+    ssize_t put = write(fd, p, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      ok = false;
+      break;
+    }
+    dosst.written += put;
+    p += put;
+    left -= static_cast<size_t>(put);
+  }
+  if (close(fd) != 0) ok = false;
+  return ok ? 0 : 1;
+}
+
+int dos_canread(const char* path) {
+  pc_service();
+  if (dosst.failopens > 0) {
+    dosst.failopens--;
+    return 0;
+  }
+  int fd = dos_openread(path, false);
+  if (fd < 0) return 0;
+  close(fd);
+  return 1;
 }
 
 FILE* dos_fopen(const char* path, const char* mode) { return dos_open(path, mode, false); }
@@ -528,11 +669,22 @@ int dos_chdir(const char* path) {
   return chdir(host) == 0 ? 0 : -1;
 }
 
+// The program's own file: read once, as it cannot change while it runs.
+static const char* dos_self() {
+  static char exe[kDosHostMax];
+  static bool read = false;
+  if (!read) {
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    exe[n > 0 ? n : 0] = 0;
+    read = true;
+  }
+  return exe;
+}
+
 int dos_progdir(char* out, size_t outsize) {
   char exe[kDosHostMax];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (!out || n <= 0) return -1;
-  exe[n] = 0;
+  snprintf(exe, sizeof exe, "%s", dos_self());
+  if (!out || !exe[0]) return -1;
   char* slash = strrchr(exe, '/');
   if (!slash) return -1;
   *slash = 0;
@@ -915,12 +1067,13 @@ int dos_freebytes(const char* folder, uint64_t* bytes) {
 
 int dos_progpath(char* out, size_t outsize) {
   if (!out || outsize == 0) return -1;
-  ssize_t n = readlink("/proc/self/exe", out, outsize - 1);
-  if (n <= 0 || static_cast<size_t>(n) >= outsize - 1) {
+  const char* exe = dos_self();
+  size_t n = strlen(exe);
+  if (n == 0 || n >= outsize - 1) {
     out[0] = 0;
     return -1;
   }
-  out[n] = 0;
+  memcpy(out, exe, n + 1);
   return 0;
 }
 

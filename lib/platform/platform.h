@@ -212,6 +212,8 @@ int dos_mappath(const char* dospath, char* out, size_t outsize);
 // cannot be opened. Read-only files and folders are refused whoever we run as.
 // Writes count against the free-space limit of the tests and fail past it.
 FILE* dos_fopen(const char* path, const char* mode);
+// 1 when dos_fopen(path, "rb") would give a stream (nothing is read), else 0.
+int dos_canread(const char* path);
 // A number that grows with every change the program makes to files or folders
 // through these calls (writes, removes, renames, the current folder) and with
 // every program it runs.
@@ -293,6 +295,12 @@ void dos_tmpfiles_remove();
 // dos_fopen for the library's own files (message file, number file, swap files,
 // captures): a link at path is never followed (nullptr, errno ELOOP).
 FILE* dos_fopen_own(const char* path, const char* mode);
+// Appends len bytes to one of the library's own files (the message file) as
+// dos_fopen_own(path, "ab"), a write and a close would, with one open, a fstat,
+// the write and the close. 0 written; 1 opened, but not all of it went (the
+// free-space limit, a failed write or close); -1 not opened (errno ELOOP: a
+// link at path, never written through).
+int dos_appendown(const char* path, const void* data, size_t len);
 // 1 when path names a symbolic link (followed or not), else 0.
 int dos_islink(const char* path);
 // Bytes free in a folder, within the tests' free-space limit. 0 done; 1 not a folder.

@@ -38,7 +38,7 @@ const appinfo* qobapp_info() { return qobsys.info ? qobsys.info : &kUndefinedInf
 
 qobbuild qobapp_getbuild() { return qobsys.build; }
 
-void qobapp_opendoors() { qobdoor = {con_print, qtfopen, qtfclose, &systemtimer.counter9}; }
+void qobapp_opendoors() { qobdoor = {con_print, qtfroom, qtfcharge, &systemtimer.counter9}; }
 
 void qobapp_reset() {
   qobsys = {};

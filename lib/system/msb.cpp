@@ -1,7 +1,10 @@
 // Message buffer file (one record per event, opened and closed per record) and the error buffer.
 #include "qobos/msb.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform.h"
 #include "qobos/qobsys.h"
@@ -12,31 +15,39 @@ void msb_reset() { std::memset(errbuf.text, 0, sizeof errbuf.text); }
 
 // The message file is the library's own: never written through a link, and
 // the run says so once.
-static bool msb_islink(const char* path) {
+static void msb_linksaid(const char* path) {
   static bool said = false;
-  if (!dos_islink(path)) return false;
   if (!said)
     fprintf(stderr, "qobos: %s is a link; the message file is not written through it, and it is left alone.\n",
             path);
   said = true;
-  return true;
 }
 
+// One record: formatted in memory, then one open, write and close.
 int msb_write(const char* text) {
+  static const char* const path = "c:/qobos.msb";
   if (!text) text = "";
-  if (msb_islink("c:/qobos.msb")) return -1;
-  if (qob_converter()) {
-    // Each record takes one slot of the tracked-handle table; a refusal drops it.
-    FILE* f = qobdoor.trackedopen ? qobdoor.trackedopen("c:\\qobos.msb", "ab")
-                                  : dos_fopen("c:\\qobos.msb", "ab");
-    if (!f) return -1;
-    fprintf(f, "message: \"%s\" \n", text);
-    return qobdoor.trackedclose ? qobdoor.trackedclose(f) : fclose(f);
+  bool conv = qob_converter();
+  if (conv && qobdoor.trackedroom && !qobdoor.trackedroom()) {
+    if (dos_islink(path)) msb_linksaid(path);
+    return -1;
   }
-  FILE* f = dos_fopen_own("c:/qobos.msb", "ab");
-  if (!f) return -1;
-  fprintf(f, "msg%x: \"%s\" \n", static_cast<unsigned>(qobdoor.msbclock ? *qobdoor.msbclock : 0), text);
-  return fclose(f);
+  std::string rec = conv ? "message: \"" : "msg";
+  if (!conv) {
+    char tick[16];
+    snprintf(tick, sizeof tick, "%x: \"", static_cast<unsigned>(qobdoor.msbclock ? *qobdoor.msbclock : 0));
+    rec += tick;
+  }
+  rec += text;
+  rec += "\" \n";
+  int r = dos_appendown(path, rec.data(), rec.size());
+  if (r < 0) {
+    if (errno == ELOOP && dos_islink(path)) msb_linksaid(path);
+    return -1;
+  }
+  // The open took its slot, whatever the write did.
+  if (conv && qobdoor.trackedcharge) qobdoor.trackedcharge();
+  return r == 0 ? 0 : -1;
 }
 
 void msb_erradd(const char* text) {

@@ -9,6 +9,7 @@
 #include "progrun.h"
 #include "qobos/con.h"
 #include "qobos/drv.h"
+#include "qobos/qfile.h"
 #include "qobos/qobapp.h"
 #include "qobos/tm.h"
 #include "qobtest.h"
@@ -131,18 +132,27 @@ TEST_F(MsbTest, LowerLayersPrintThroughTheDoor) {
   EXPECT_EQ(door_seen, "QDLL_LOAD: Amount = 1\nx=5\n");
 }
 
-static int door_opens = 0;
-static FILE* door_open(const char* path, const char* mode) {
-  door_opens++;
-  return dos_fopen(path, mode);
-}
-
-TEST_F(MsbTest, ConverterRecordsOpenThroughTheTrackedDoor) {
+// A converter record takes the slot its open would take: none when the open
+// fails, and with the table used up the record is dropped unopened.
+TEST_F(MsbTest, ConverterRecordsTakeATrackedSlot) {
   qobsys.build = kBuildConverter;
   file_write(at("c/qobos.msb"), "");
-  qobdoor.trackedopen = door_open;
-  door_opens = 0;
+  int handles = qobstdio.handles;
   EXPECT_EQ(msb_write("one"), 0);
-  EXPECT_EQ(door_opens, 1);
+  EXPECT_EQ(qobstdio.handles, handles + 1);
+  EXPECT_EQ(qobstdio.files, 0);
   EXPECT_EQ(msb(), "message: \"one\" \n");
+
+  pc_fail_path("c:/qobos.msb", false, true);
+  EXPECT_EQ(msb_write("refused"), -1);
+  EXPECT_EQ(qobstdio.handles, handles + 1);
+  pc_fail_path("c:/qobos.msb", false, false);
+
+  qobstdio.handles = kMaxTracked;
+  pc_fail_opens(1);  // an open would use it up
+  EXPECT_EQ(msb_write("dropped"), -1);
+  qobstdio.handles = handles + 1;
+  EXPECT_EQ(msb_write("faulted"), -1);  // nothing was opened before: the fault is still there
+  EXPECT_EQ(msb_write("two"), 0);
+  EXPECT_EQ(msb(), "message: \"one\" \nmessage: \"two\" \n");
 }
