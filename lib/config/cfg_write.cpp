@@ -29,7 +29,7 @@ static bool cfg_replacefile(const char* path, const std::string& bytes) {
   FILE* f = dos_tmpfile(path, tmp, sizeof tmp);
   if (!f) return false;
   bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (fclose(f) != 0) ok = false;
+  if (dos_tmpclose(f) != 0) ok = false;
   if (ok && dos_replace(tmp, path) == 0) return true;
   dos_remove(tmp);
   return false;

@@ -92,8 +92,8 @@ static void arc_drop(arcout* o) {
 // Closes both and gives them their names. 0 done; 3 a write, the close or the rename failed (nothing placed).
 static int arc_finish(arcout* o, const char* idxpath, const char* datpath) {
   bool failed = ferror(o->idx) || ferror(o->dat) || fflush(o->idx) != 0 || fflush(o->dat) != 0;
-  if (fclose(o->dat) != 0) failed = true;
-  if (fclose(o->idx) != 0) failed = true;
+  if (dos_tmpclose(o->dat) != 0) failed = true;
+  if (dos_tmpclose(o->idx) != 0) failed = true;
   o->idx = o->dat = nullptr;
   if (failed || dos_replace(o->dattmp, datpath) != 0) {
     arc_drop(o);
@@ -216,7 +216,7 @@ static bool arc_member(FILE* dat, const arcentry& e) {
   FILE* out = dos_tmpfile(e.name, tmp, sizeof tmp);
   if (!out) return false;
   bool ok = fseeko(dat, static_cast<off_t>(e.offset), SEEK_SET) == 0 && arc_copy(dat, out, e.size) == 0;
-  if (fclose(out) != 0) ok = false;
+  if (dos_tmpclose(out) != 0) ok = false;
   if (ok && dos_replace(tmp, e.name) == 0) return true;
   dos_remove(tmp);
   return false;

@@ -24,7 +24,7 @@ int trk_writecfg(const char* name, int track, int sector, int side, int length) 
   FILE* f = dos_tmpfile(kTrkCfg, tmp, sizeof tmp);
   if (!f) return 1;
   bool ok = fwrite(cfg, 1, sizeof cfg, f) == sizeof cfg;
-  if (fclose(f) != 0) ok = false;
+  if (dos_tmpclose(f) != 0) ok = false;
   if (ok && dos_replace(tmp, kTrkCfg) == 0) return 0;
   dos_remove(tmp);
   return 1;

@@ -59,6 +59,15 @@ struct dos_temptab {
   volatile sig_atomic_t used[kDosMaxTemps] = {};
   bool atexit = false;
 };
+// What dos_tmpclose knows of each: its stream and descriptor until it is
+// closed, then whether its data reached the disk, by its host path as made.
+struct dos_tempsync {
+  FILE* stream = nullptr;
+  int fd = -1;
+  int synced = 0;  // 0 not known; 1 synced; -1 the disk reported a failure
+  char made[kDosHostMax] = {};
+};
+static std::array<dos_tempsync, kDosMaxTemps> dostempsync;
 static dos_temptab dostemps;
 
 
@@ -117,6 +126,7 @@ static char dosdrivefolders[kDosDriveFolders][kDosHostMax];
 void dos_reset() {
   dosst = {};
   for (int i = 0; i < kDosMaxTemps; i++) dostemps.used[i] = 0;
+  dostempsync = {};
   for (char* f : dosdrivefolders) f[0] = 0;
   dosfindcache_clear();
 }
@@ -198,22 +208,63 @@ static bool dos_casefind(const char* dir, const char* name, char* found, size_t 
   return ok;
 }
 
+// How a lookup maps: kMapFull looks at the disk as the mapping says; kMapExact
+// takes every name as given, without the letter-case search (no look at the
+// folders), for a first try that the full mapping follows when it misses;
+// kMapMissing is the full mapping of a path whose exact form is known to be
+// missing (an open of it just failed).
+enum dos_mapway { kMapFull, kMapExact, kMapMissing };
+
+static int dos_walk(const char* dospath, char* out, size_t outsize, bool write, bool exact, size_t* base);
+
 // The mapping. A lookup leaves the disk as it is and takes, for a name that is
 // missing, the one that differs only in letter case (DOS names ignore case), in
 // any folder. write: the path is about to be created or written, so the
 // drive's folder is made when it is missing, and the last name keeps its
 // exact spelling, as the program gave it.
-// exact: every name as given, without the letter-case search (no look at the
-// folders), for a first try that the full mapping follows when it misses.
-static int dos_map(const char* dospath, char* out, size_t outsize, bool write, bool exact = false) {
-  if (!exact && !write) {
-    // A name that is there as given is what the walk would find: one look at
-    // the whole path instead of one at each folder on the way. (A write's
-    // walk never looks at its last name, so it has less to save.)
-    int r = dos_map(dospath, out, outsize, write, true);
-    struct stat st;
-    if (r != 0 || lstat(out, &st) == 0) return r;
+static int dos_map(const char* dospath, char* out, size_t outsize, bool write, dos_mapway way = kMapFull) {
+  if (write || way == kMapExact) return dos_walk(dospath, out, outsize, write, way == kMapExact, nullptr);
+  // A name that is there as given is what the walk would find: one look at
+  // the whole path instead of one at each folder on the way. (A write's walk
+  // never looks at its last name, so it has less to save.)
+  size_t base = 0;
+  int r = dos_walk(dospath, out, outsize, false, true, &base);
+  struct stat st;
+  if (r != 0 || (way == kMapFull && lstat(out, &st) == 0)) return r;
+  // Missing: when the folder that should hold it is there as given, only the
+  // last name can differ in case. That folder is not looked at when the name
+  // is the only one after the drive's, the root or the current folder, as the
+  // walk never looks at those.
+  const char* last = dos_lastpart(dospath);
+  char* slash = strrchr(out, '/');
+  if (*last && strcmp(last, ".") != 0 && strcmp(last, "..") != 0 && !dos_haswild(last) &&
+      strcmp(slash ? slash + 1 : out, last) == 0) {
+    size_t cut = slash ? static_cast<size_t>(slash - out) : 0;
+    char dir[kDosHostMax];
+    if (slash)
+      snprintf(dir, sizeof dir, "%.*s", static_cast<int>(cut ? cut : 1), out);
+    else
+      snprintf(dir, sizeof dir, ".");
+    bool only = !slash || cut <= base;
+    if (only || lstat(dir, &st) == 0) {
+      char found[256];
+      // (An open misses a dangling link, which the walk keeps as it is.)
+      if (dos_casefind(dir, last, found, sizeof found) &&
+          !(way == kMapMissing && strcmp(found, last) != 0 && lstat(out, &st) == 0)) {
+        size_t keep = slash ? cut + 1 : 0;
+        if (keep + strlen(found) + 1 > outsize) return 1;
+        memcpy(out + keep, found, strlen(found) + 1);
+      }
+      return 0;
+    }
   }
+  return dos_walk(dospath, out, outsize, false, false, nullptr);
+}
+
+// The walk, component by component, so ".." and the letter-case fallback see
+// real folders. exact: every name as given. base: the length of the drive's
+// folder or the root that the names follow (0: the current folder).
+static int dos_walk(const char* dospath, char* out, size_t outsize, bool write, bool exact, size_t* base) {
   if (!dospath || !*dospath) return 2;
   if (!out || outsize == 0) return 1;
   size_t inlen = strlen(dospath);
@@ -238,6 +289,7 @@ static int dos_map(const char* dospath, char* out, size_t outsize, bool write, b
     buf[0] = '/', buf[1] = 0;
     len = top = 1;
   }
+  if (base) *base = top;
 
   // Component by component, so ".." and the letter-case fallback see real folders.
   const char* s = rest;
@@ -388,7 +440,7 @@ static int dos_openflags(const char* m) {
 // The descriptor, or -1 with errno set.
 static int dos_openread(const char* path, bool nofollow) {
   char host[kDosHostMax];
-  if (dos_map(path, host, sizeof host, false, true) != 0) {
+  if (dos_map(path, host, sizeof host, false, kMapExact) != 0) {
     errno = ENOENT;
     return -1;
   }
@@ -398,7 +450,7 @@ static int dos_openread(const char* path, bool nofollow) {
   if (!refused) fd = open(host, fl);
   if (fd < 0 && (refused || errno == ENOENT || errno == ENOTDIR)) {
     char found[kDosHostMax];
-    if (dos_map(path, found, sizeof found, false) != 0) {
+    if (dos_map(path, found, sizeof found, false, kMapMissing) != 0) {
       errno = ENOENT;
       return -1;
     }
@@ -664,6 +716,7 @@ int dos_rmdir(const char* path) {
 int dos_chdir(const char* path) {
   pc_service();
   dos_changed(nullptr);
+  for (dos_tempsync& t : dostempsync) t.synced = 0;  // a relative name now means another file
   char host[kDosHostMax];
   if (dos_mappath(path, host, sizeof host) != 0) return -1;
   return chdir(host) == 0 ? 0 : -1;
@@ -765,11 +818,11 @@ int dos_readfile(const char* path, std::vector<uint8_t>* buf, size_t cap, size_t
   // Faults a test injects belong to dos_fopen: the caller takes that way.
   if (dosst.failopens > 0) return 4;
   char host[kDosHostMax];
-  if (dos_map(path, host, sizeof host, false, true) != 0 || dos_failfor(host)) return 4;
+  if (dos_map(path, host, sizeof host, false, kMapExact) != 0 || dos_failfor(host)) return 4;
   int fd = open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
     // A name may differ in letter case only: the full mapping looks.
-    if (dos_mappath(path, host, sizeof host) != 0 || dos_failfor(host)) return 4;
+    if (dos_map(path, host, sizeof host, false, kMapMissing) != 0 || dos_failfor(host)) return 4;
     fd = open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   }
   if (fd < 0) return errno == ENOENT ? 1 : 4;
@@ -802,25 +855,27 @@ int dos_readfile(const char* path, std::vector<uint8_t>* buf, size_t cap, size_t
 
 static void dos_temps_atexit() { dos_tmpfiles_remove(); }
 
-static bool dos_temp_add(const char* host) {
+static int dos_temp_add(const char* host) {
   char abs[kDosHostMax];
   if (host[0] == '/') {
     snprintf(abs, sizeof abs, "%s", host);
   } else {
     char cwd[kDosHostMax];
     if (!getcwd(cwd, sizeof cwd) || snprintf(abs, sizeof abs, "%s/%s", cwd, host) >= static_cast<int>(sizeof abs))
-      return false;
+      return -1;
   }
   for (int i = 0; i < kDosMaxTemps; i++)
     if (!dostemps.used[i]) {
       memcpy(dostemps.path[i], abs, strlen(abs) + 1);
+      dostempsync[static_cast<size_t>(i)] = {};
+      snprintf(dostempsync[static_cast<size_t>(i)].made, kDosHostMax, "%s", host);
       dostemps.used[i] = 1;
       // Also the roads out that never reach the library's shutdown (a program
       // without it, exit from a converter) leave nothing behind.
       if (!dostemps.atexit) dostemps.atexit = std::atexit(dos_temps_atexit) == 0;
-      return true;
+      return i;
     }
-  return false;
+  return -1;
 }
 
 // Forgets the temporary file at host (a DOS path mapped just now), if it is one.
@@ -884,7 +939,8 @@ FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize) {
   if (dos_folder_locked(tmpl)) return nullptr;
   int fd = mkstemp(tmpl);
   if (fd < 0) return nullptr;
-  if (!dos_temp_add(tmpl)) {
+  int slot = dos_temp_add(tmpl);
+  if (slot < 0) {
     close(fd);
     unlink(tmpl);
     return nullptr;
@@ -908,13 +964,37 @@ FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize) {
   if (!f) {
     dos_temp_forget(tmpl);
     unlink(tmpl);
+    return nullptr;
   }
+  for (dos_tempsync& t : dostempsync)
+    if (t.stream == f) t.stream = nullptr;  // one closed with fclose, whose stream this one reuses
+  dostempsync[static_cast<size_t>(slot)].stream = f;
+  dostempsync[static_cast<size_t>(slot)].fd = fd;
   return f;
+}
+
+int dos_tmpclose(FILE* f) {
+  if (!f) return EOF;
+  for (dos_tempsync& t : dostempsync)
+    if (t.stream == f) {
+      // The data goes to the disk from the descriptor that wrote it, before
+      // it is closed; dos_place and dos_replace need not open it again.
+      bool flushed = fflush(f) == 0;
+      t.synced = fsync(t.fd) == 0 || errno == EINVAL ? 1 : -1;
+      t.stream = nullptr;
+      t.fd = -1;
+      int r = fclose(f);
+      return flushed ? r : EOF;
+    }
+  return fclose(f);
 }
 
 // The data of a complete file on the disk before its name is: false when the
 // disk reports a failure.
 static bool dos_syncfile(const char* host) {
+  for (size_t i = 0; i < dostempsync.size(); i++)
+    if (dostemps.used[i] && dostempsync[i].synced != 0 && strcmp(dostempsync[i].made, host) == 0)
+      return dostempsync[i].synced > 0;
   int fd = open(host, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fsync(fd) == 0 || errno == EINVAL;  // a file system that cannot sync has nothing to wait for

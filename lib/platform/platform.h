@@ -270,6 +270,10 @@ int dos_readfile(const char* path, std::vector<uint8_t>* buf, size_t cap, size_t
 constexpr int kDosTmpExtra = 8;
 constexpr int kDosMaxName = 255;  // one name in a folder
 FILE* dos_tmpfile(const char* path, char* tmp, size_t tmpsize);
+// fclose of a dos_tmpfile stream (any other stream is only closed) that first
+// puts its data on the disk through its own descriptor, so that placing it
+// needs no second open. fclose's result, EOF when the flush failed.
+int dos_tmpclose(FILE* f);
 // Puts the complete file from (closed by now) in the place of to: its data is
 // synced to the disk, it is renamed over to, and the folder is synced. A link
 // at to is replaced itself, never followed. 0 done; -1 failed, or to is a

@@ -114,7 +114,7 @@ int qobapp_appcfg_write() {
   for (int k = 0; k < kAppCfgWritten; k++)
     if (fprintf(f, "%u ", static_cast<unsigned>(appcfg.table[k])) < 0) ok = false;
   if (fflush(f) != 0 || ferror(f)) ok = false;
-  if (fclose(f) != 0) ok = false;
+  if (dos_tmpclose(f) != 0) ok = false;
   if (ok && dos_replace(tmp, appcfg.name) == 0) return 0;
   dos_remove(tmp);
   return 1;

@@ -911,4 +911,98 @@ TEST_F(ConvTest, MakingMovieLeavesAFramePerRefresh) {
   EXPECT_EQ(ppm.substr(0, 11), "P6\n640 480\n");
 }
 
+
+// ---------------------------------------------------------------- system calls
+int count_of(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) n++;
+  return n;
+}
+
+std::vector<std::string> lines_of(const std::string& log) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, nl; at < log.size(); at = nl + 1) {
+    nl = log.find('\n', at);
+    if (nl == std::string::npos) nl = log.size();
+    lines.push_back(log.substr(at, nl - at));
+  }
+  return lines;
+}
+
+// The descriptor a call returned ("... = 4"), or "" when it failed.
+std::string fd_of(const std::string& line) {
+  size_t eq = line.rfind(" = ");
+  if (eq == std::string::npos || line.compare(eq + 3, 1, "-") == 0) return "";
+  return line.substr(eq + 3, line.find(' ', eq + 3) - eq - 3);
+}
+
+// What a conversion asks of the system, counted with strace where it is
+// installed: each message-file record is one open, fstat, write and close;
+// the program's own path is read once; a data file beside the program is
+// found with no look at each folder on the way; the output's data goes to the
+// disk through the descriptor that wrote it, which is not opened again.
+TEST_F(ConvTest, ConversionCallsAreFew) {
+  const char* strace = "/usr/bin/strace";
+  if (access(strace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  put("pic.raw", pic_ramp());
+  // The leak checker of a sanitizer build cannot run under a tracer.
+  const std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0"};
+  progresult r = prog_run(strace, {"-o", dir + "/calls.txt", CONV_MCCONV, "pic"}, dir + "/w", root, nullptr, env);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(same(get("pic.bmp"), c64file(mcconv_model(pic_ramp()))));
+  std::string log;
+  ASSERT_TRUE(file_read(dir + "/calls.txt", log));
+  std::vector<std::string> lines = lines_of(log);
+
+  std::string msb = msb_read(root);
+  int records = count_of(msb, "\" \nmessage: \"") + 1;
+  ASSERT_GT(records, 3) << msb;
+  int opens = 0;
+  size_t first = lines.size();
+  for (size_t k = 0; k < lines.size(); k++) {
+    const std::string& l = lines[k];
+    if (l.rfind("openat(", 0) != 0 || l.find("/c/qobos.msb\", O_WRONLY") == std::string::npos) continue;
+    std::string fd = fd_of(l);
+    if (fd.empty()) continue;
+    if (first == lines.size()) first = k;
+    opens++;
+    ASSERT_LT(k + 3, lines.size());
+    EXPECT_EQ(lines[k + 1].rfind("newfstatat(" + fd + ", \"\"", 0), 0u) << lines[k + 1];
+    EXPECT_EQ(lines[k + 2].rfind("write(" + fd + ",", 0), 0u) << lines[k + 2];
+    EXPECT_EQ(lines[k + 3].rfind("close(" + fd + ")", 0), 0u) << lines[k + 3];
+  }
+  EXPECT_EQ(opens, records) << msb;
+  for (size_t k = first; k < lines.size(); k++) {
+    if (lines[k].find("/c/qobos.msb\"") == std::string::npos) continue;
+    EXPECT_EQ(lines[k].rfind("openat(", 0), 0u) << "a record looks at the file only by its open: " << lines[k];
+  }
+
+  EXPECT_EQ(count_of(log, "readlink(\"/proc/self/exe\""), 1) << log;
+  std::string progdir = fs::path(CONV_MCCONV).parent_path().string();
+  std::string above = fs::path(progdir).parent_path().string();
+  EXPECT_EQ(count_of(log, "\"" + above + "\""), 0) << "the folders above the program's are not looked at\n" << log;
+  int fonts = 0;
+  for (const std::string& l : lines)
+    if (l.find(progdir + "/sysfontb.raw\"") != std::string::npos) {
+      fonts++;
+      EXPECT_EQ(l.rfind("openat(", 0), 0u) << "the font sheet is looked at only by opening it: " << l;
+    }
+  EXPECT_GT(fonts, 0) << log;
+
+  std::string tmpfd;
+  int tmpopens = 0, syncs = 0;
+  for (const std::string& l : lines) {
+    if (l.rfind("openat(", 0) == 0 && l.find("\".pic.bmp.") != std::string::npos) {
+      tmpopens++;
+      tmpfd = fd_of(l);
+    }
+    if (l.rfind("fsync(", 0) != 0) continue;
+    if (syncs++ == 0) {
+      EXPECT_EQ(l.rfind("fsync(" + tmpfd + ")", 0), 0u) << "the writer's descriptor: " << l;
+    }
+  }
+  EXPECT_EQ(tmpopens, 1) << log;
+  EXPECT_EQ(syncs, 2) << "the file, then its folder\n" << log;
+}
+
 }  // namespace

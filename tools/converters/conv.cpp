@@ -91,7 +91,7 @@ void conv_putbitmap(FILE* f, const uint8_t* bitmap, uint32_t step) {
 
 int conv_finish(conv_out* o) {
   int bad = ferror(o->f) || fflush(o->f) != 0;
-  if (fclose(o->f) != 0) bad = 1;
+  if (dos_tmpclose(o->f) != 0) bad = 1;
   o->f = nullptr;
   if (!bad) return 0;
   conv_discard(o);
