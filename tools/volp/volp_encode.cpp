@@ -243,11 +243,14 @@ static inline __m128i volp_levels8(const uint8_t* r0, const uint8_t* r1, __m128i
 // 16-bit lanes (0..255).
 static inline __m128i volp_cells8(const uint8_t* r0, const uint8_t* r1, __m128i off) {
   const __m128i place = _mm_setr_epi16(64, 16, 4, 1, 64, 16, 4, 1), ones = _mm_set1_epi16(1);
-  __m128i m[4];
-  for (int k = 0; k < 4; ++k)  // two halves of a cell's byte
-    m[k] = _mm_madd_epi16(volp_levels8(r0 + 16 * k, r1 + 16 * k, off), place);
-  __m128i c03 = _mm_madd_epi16(_mm_packs_epi32(m[0], m[1]), ones);
-  __m128i c47 = _mm_madd_epi16(_mm_packs_epi32(m[2], m[3]), ones);
+  // Two halves of a cell's byte in each 32-bit lane; written out, so that
+  // they stay in registers.
+  __m128i m0 = _mm_madd_epi16(volp_levels8(r0, r1, off), place);
+  __m128i m1 = _mm_madd_epi16(volp_levels8(r0 + 16, r1 + 16, off), place);
+  __m128i m2 = _mm_madd_epi16(volp_levels8(r0 + 32, r1 + 32, off), place);
+  __m128i m3 = _mm_madd_epi16(volp_levels8(r0 + 48, r1 + 48, off), place);
+  __m128i c03 = _mm_madd_epi16(_mm_packs_epi32(m0, m1), ones);
+  __m128i c47 = _mm_madd_epi16(_mm_packs_epi32(m2, m3), ones);
   return _mm_packs_epi32(c03, c47);
 }
 
