@@ -30,6 +30,9 @@ const char* cfg_get(const char* group, const char* var);
 const char* cfg_get_strict(const char* group, const char* var);
 // The configuration file of this build: kCfgPath, or kCfgPathConverter.
 const char* cfg_filepath();
+// qexist of a configuration file (the converter build's slot taken likewise),
+// answered from the bytes the lookups keep, so that the file is read once.
+int cfg_exists(const char* path);
 // Puts the configuration path into buf (kCfgPathSize bytes). 0 found; 1 none
 // exists (buf then holds kCfgPath).
 int cfg_locate(char* buf);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "qobos/msb.h"
@@ -17,6 +18,7 @@ cfgstate_rec cfgstate;
 // lookups; each file is read once, and again only after the program has
 // changed a file of its name or run another program (dos_unchanged).
 constexpr int kCfgKept = 4;
+constexpr size_t kCfgKeptMax = 1 << 20;  // read in one call up to this size
 struct cfgkept {
   std::string path;  // as the lookup named it; empty: unused
   uint32_t changes = 0;  // dos_changes() when it was read
@@ -46,6 +48,16 @@ static const cfgkept& cfg_kept(const char* path) {
   *k = {};
   k->path = path;
   k->changes = dos_changes();
+  // One open, fstat, read and close where it can; the stream otherwise (an
+  // empty file, a failure), which then says what the open does.
+  std::vector<uint8_t> whole;
+  size_t len = 0;
+  dos_id id;
+  if (dos_readfile(path, &whole, kCfgKeptMax, &len, &id) == 0) {
+    k->there = true;
+    k->bytes.assign(reinterpret_cast<const char*>(whole.data()), len);
+    return *k;
+  }
   FILE* f = dos_fopen(path, "rb");
   k->there = f != nullptr;
   if (f) {
@@ -61,6 +73,11 @@ static const cfgkept& cfg_kept(const char* path) {
 // build's opens are tracked, so each takes a slot as the real one would.
 static bool cfg_there(const char* path, bool tracked) {
   return cfg_kept(path).there && (!tracked || qtfcharge());
+}
+
+int cfg_exists(const char* path) {
+  if (!path) return 0;
+  return cfg_there(path, qob_converter()) ? 1 : 0;
 }
 
 // A stream over the file's kept bytes (close it with fclose); nullptr where

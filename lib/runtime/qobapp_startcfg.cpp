@@ -31,7 +31,7 @@ static void qobapp_msbanew() {
 }
 
 int qobapp_defaultcfg() {
-  if (qexist(cfg_filepath())) return 1;
+  if (cfg_exists(cfg_filepath())) return 1;
   // The old message file goes first, so that this record is the new one's first.
   qobapp_msbanew();
   startcfg.msbfresh = 1;
@@ -132,7 +132,7 @@ static void readcfg_keys() {
 }
 
 const char* qobapp_readcfg() {
-  startcfg.cfgexists = qexist(cfg_filepath());
+  startcfg.cfgexists = cfg_exists(cfg_filepath());
   qobapp_noop_cfg();
   startcfg.biosmodel = 0;
   startcfg.biosmodel = pc_peekb(kPcModelAddr) | (pc_peekb(kPcModelAddr + 1) << 8);

@@ -939,7 +939,8 @@ std::string fd_of(const std::string& line) {
 // What a conversion asks of the system, counted with strace where it is
 // installed: each message-file record is one open, fstat, write and close;
 // the program's own path is read once; a data file beside the program is
-// found with no look at each folder on the way; the output's data goes to the
+// found with no look at each folder on the way; the configuration is opened
+// for reading once; the output's data goes to the
 // disk through the descriptor that wrote it, which is not opened again.
 TEST_F(ConvTest, ConversionCallsAreFew) {
   const char* strace = "/usr/bin/strace";
@@ -978,6 +979,11 @@ TEST_F(ConvTest, ConversionCallsAreFew) {
   }
 
   EXPECT_EQ(count_of(log, "readlink(\"/proc/self/exe\""), 1) << log;
+  int cfgreads = 0;
+  for (const std::string& l : lines)
+    if (l.rfind("openat(", 0) == 0 && l.find("/c/qobos.cfg\", O_RDONLY") != std::string::npos && !fd_of(l).empty())
+      cfgreads++;
+  EXPECT_EQ(cfgreads, 1) << "the configuration is read once, after the start has written it\n" << log;
   std::string progdir = fs::path(CONV_MCCONV).parent_path().string();
   std::string above = fs::path(progdir).parent_path().string();
   EXPECT_EQ(count_of(log, "\"" + above + "\""), 0) << "the folders above the program's are not looked at\n" << log;
