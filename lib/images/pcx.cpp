@@ -1,7 +1,6 @@
 // PCX decoder: run-length pixel codes after a 128-byte header, the 768-byte palette at the end.
 #include "qobos/pcx.h"
 
-#include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -65,188 +64,99 @@ static size_t pcx_literals(const uint8_t* p, size_t lim) {
   return i;
 }
 
-static inline uint64_t pcx_ld64(const uint8_t* p) {
-  uint64_t w;
-  memcpy(&w, p, 8);
-  return w;
+// 16 code bytes at a time: a literal span is one 16-byte copy of the codes, a run
+// one 16-byte store of its value (four for a long run).
+#if defined(__SSE2__)
+using pcxvec = __m128i;
+static inline pcxvec pcx_ld16(const uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
-static inline void pcx_st64(uint8_t* p, uint64_t w) { memcpy(p, &w, 8); }
-
-// k bytes at d from the repeated word val (k bytes of a literal word when k <= 8),
-// in 8-byte stores; *tail holds the 8 bytes at d as they were and then those at
-// d + k: each store loads the word past it first, which no store has reached.
-static inline void pcx_putwide(uint8_t* d, size_t k, uint64_t val, uint64_t* tail) {
-  if (k > 8) {
-    uint64_t after = pcx_ld64(d + k);
-    for (size_t i = 0; i + 8 <= k; i += 8) pcx_st64(d + i, val);
-    pcx_st64(d + k - 8, val);
-    *tail = after;
-  } else {
-    uint64_t next = pcx_ld64(d + 8);
-    pcx_st64(d, val);
-    unsigned __int128 both = (static_cast<unsigned __int128>(next) << 64) | *tail;
-    *tail = static_cast<uint64_t>(both >> (8 * k));
-  }
+static inline void pcx_st16(uint8_t* d, pcxvec v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
 }
+// Byte 1 of x (a run's value) in every byte.
+static inline pcxvec pcx_value(pcxvec x) {
+  pcxvec t = _mm_unpacklo_epi8(x, x);
+  return _mm_shuffle_epi32(_mm_shufflelo_epi16(t, 0x55), 0);
+}
+// Bit i set where byte i of x is a run code.
+static inline unsigned pcx_runbits(pcxvec x) {
+  const __m128i top = _mm_set1_epi8(static_cast<char>(0xC0));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(x, top), top)));
+}
+#else
+struct pcxvec {
+  uint8_t b[16];
+};
+static inline pcxvec pcx_ld16(const uint8_t* p) {
+  pcxvec v;
+  memcpy(v.b, p, 16);
+  return v;
+}
+static inline void pcx_st16(uint8_t* d, pcxvec v) { memcpy(d, v.b, 16); }
+static inline pcxvec pcx_value(pcxvec x) {
+  pcxvec v;
+  memset(v.b, x.b[1], 16);
+  return v;
+}
+static inline unsigned pcx_runbits(pcxvec x) {
+  unsigned m = 0;
+  for (unsigned i = 0; i < 16; i++) m |= unsigned(pcx_isrun(x.b[i])) << i;
+  return m;
+}
+#endif
 
-// The bulk of a decode, where at least 16 code bytes and 72 bytes of room remain:
-// every code is one 8-byte store (a literal span of up to 8 bytes, or a run),
-// with no branch on its kind. A store may write past the decoded bytes; the 8
-// bytes there are carried in `tail` as they were before (each step loads the
-// next untouched word) and put back when the loop ends, so a file that stops
-// early leaves the rest of the buffer exactly as it was.
-static void pcx_runwide(const uint8_t** pp, const uint8_t* e, uint8_t* dst, int64_t* pn,
+// The bulk of a decode into a buffer, where at least 16 code bytes and kPcxBulkRoom
+// bytes of room remain. Stores pass the decoded bytes by up to 63 bytes, so the
+// bytes ahead are kept as they were in `keep`, a ring of four 64-byte blocks that
+// holds the three blocks from s on (s <= d, s - d0 a multiple of 64): no store
+// reaches past s + 192 before the ring has the block there. When the loop ends the
+// kept bytes from d on are put back, so a file that stops early leaves the rest of
+// the buffer exactly as it was.
+constexpr int64_t kPcxBulkRoom = 256;
+
+static void pcx_runbulk(const uint8_t** pp, const uint8_t* e, uint8_t* dst, int64_t* pn,
                         int64_t cap) {
-  if constexpr (std::endian::native != std::endian::little) return;
   const uint8_t* p = *pp;
-  if (e - p < 16 || cap - *pn < 72) return;
+  if (e - p < 16 || cap - *pn < kPcxBulkRoom) return;
   const uint8_t* plast = e - 16;
   uint8_t* d = dst + *pn;
-  uint8_t* dlast = dst + cap - 72;
-  uint64_t tail = pcx_ld64(d);
-  while (p <= plast && d <= dlast) {
-    uint8_t c = p[0];
-    uint64_t w = pcx_ld64(p);
-    bool run = pcx_isrun(c);
-    uint64_t m = w & (w << 1) & 0x8080808080808080ull;  // run bytes of the word
-    size_t lits = m ? size_t(__builtin_ctzll(m) >> 3) : 8;   // at least 1: c is a literal
-    size_t k = run ? size_t(c & 0x3F) : lits;
-    uint64_t val = run ? p[1] * 0x0101010101010101ull : w;
-    p += run ? 2 : lits;
-    pcx_putwide(d, k, val, &tail);
-    d += k;
-  }
-  pcx_st64(d, tail);
-  *pp = p;
-  *pn = d - dst;
-}
-
-// Bit i set where byte i of the 64 at p has both top bits set (a run code or a value).
-static inline uint64_t pcx_highmask(const uint8_t* p) {
-#if defined(__SSE2__)
-  const __m128i top = _mm_set1_epi8(static_cast<char>(0xC0));
-  uint64_t m = 0;
-  for (int i = 0; i < 4; i++) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    __m128i t = _mm_cmpeq_epi8(_mm_and_si128(v, top), top);
-    m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(t))) << (16 * i);
-  }
-  return m;
-#else
-  uint64_t m = 0;
-  for (int i = 0; i < 64; i++) m |= static_cast<uint64_t>(pcx_isrun(p[i])) << i;
-  return m;
-#endif
-}
-
-static inline void pcx_mv16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
-
-// Bits set in x, in a few inline steps: x86-64's baseline has no popcount
-// instruction, and the compiler's builtin is then a library call.
-static inline int64_t pcx_popcount(uint64_t x) {
-  x -= (x >> 1) & 0x5555555555555555ull;
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<int64_t>((x * 0x0101010101010101ull) >> 56);
-}
-
-// The bulk of a large decode, 64 code bytes at a time. Which bytes are run codes
-// follows from the byte masks alone: in a row of bytes with both top bits set the
-// first is a code, the next its value, and so on; a block that ends on a run code
-// carries "value first" into the next. The literal spans between runs and the runs
-// are then written in 16-byte stores that may pass the end of the decoded bytes by
-// up to kPcxSpill - 1. The block's output length is counted first, so the bytes
-// that follow it are kept (as they were) before the block and put back when the
-// loop ends: a file that stops early leaves the rest of the buffer unchanged.
-constexpr int64_t kPcxSpill = 32;
-
-static void pcx_runblocks(const uint8_t** pp, const uint8_t* e, uint8_t* dst, int64_t* pn,
-                          int64_t cap) {
-  if constexpr (std::endian::native != std::endian::little) return;
-  constexpr uint64_t kEven = 0x5555555555555555ull;
-  const uint8_t* p = *pp;
-  int64_t n = *pn;
-  if (e - p < 80 || cap - n < kPcxSpill) return;
-  uint8_t keep[kPcxSpill];  // the bytes at dst + n as they were
-  memcpy(keep, dst + n, sizeof keep);
-  uint64_t carry = 0;  // byte 0 of the block is the value of the last run code
-  while (e - p >= 80) {
-    uint64_t b = pcx_highmask(p) & ~carry;
-    uint64_t starts = b & ~(b << 1);
-    uint64_t evenrow = b & ~(b + (starts & kEven));  // rows that start at an even byte
-    uint64_t runs = (evenrow & kEven) | (b & ~evenrow & ~kEven);
-    uint64_t lits = ~(runs | (runs << 1) | carry);
-    int64_t out = pcx_popcount(lits);
-    for (uint64_t r = runs; r; r &= r - 1) out += p[__builtin_ctzll(r)] & 0x3F;
-    if (cap - n - out < kPcxSpill || cap - n < 2 * kPcxSpill) break;
-    uint8_t* d = dst + n;
-    // Earlier stores end before d + kPcxSpill; what lies past that is untouched.
-    if (out >= kPcxSpill) {
-      memcpy(keep, d + out, sizeof keep);
-    } else {
-      uint8_t both[2 * kPcxSpill];
-      memcpy(both, keep, sizeof keep);
-      memcpy(both + kPcxSpill, d + kPcxSpill, sizeof keep);
-      memcpy(keep, both + out, sizeof keep);
+  uint8_t* const d0 = d;
+  uint8_t* const end = dst + cap;
+  uint8_t* s = d;
+  alignas(16) uint8_t keep[256];
+  memcpy(keep, s, 192);
+  while (p <= plast) {
+    // d has left the first kept block: keep the one after the third, before any
+    // store can reach it (a code writes at most d + 64).
+    if (d - s >= 64) {
+      if (end - s < kPcxBulkRoom) break;
+      memcpy(keep + ((s - d0 + 192) & 255), s + 192, 64);
+      s += 64;
     }
-    const uint8_t* lit = p + carry;
-    for (uint64_t r = runs; r; r &= r - 1) {
-      const uint8_t* code = p + __builtin_ctzll(r);
-      size_t span = static_cast<size_t>(code - lit);
-      pcx_mv16(d, lit);
-      for (size_t i = 16; i < span; i += 16) pcx_mv16(d + i, lit + i);
-      d += span;
-      size_t k = code[0] & 0x3F;
-      uint8_t v[16];
-      memset(v, code[1], sizeof v);
-      pcx_mv16(d, v);
-      pcx_mv16(d + 16, v);
-      for (size_t i = 32; i < k; i += 16) pcx_mv16(d + i, v);
+    pcxvec x = pcx_ld16(p);
+    if (pcx_isrun(p[0])) {
+      size_t k = p[0] & 0x3F;
+      pcxvec v = pcx_value(x);
+      pcx_st16(d, v);
+      if (k > 16) {
+        pcx_st16(d + 16, v);
+        pcx_st16(d + 32, v);
+        pcx_st16(d + 48, v);
+      }
       d += k;
-      lit = code + 2;
-    }
-    for (const uint8_t* q = lit; q < p + 64; q += 16, d += 16) pcx_mv16(d, q);
-    n += out;
-    carry = runs >> 63;
-    p += 64;
-  }
-  memcpy(dst + n, keep, sizeof keep);
-  *pp = p + carry;  // a value byte left over belongs to the last run, already written
-  *pn = n;
-}
-
-// The bulk of a decode dense in codes (short runs among literals), where at least
-// 2 code bytes and 80 bytes of room remain: a literal is one byte store, a run one
-// 8-byte store or a few. `tail` carries the 8 bytes at the output's end as they
-// were (each step loads the next word that no store has reached) and puts them
-// back when the loop ends, so a file that stops early leaves the rest of the
-// buffer exactly as it was.
-static void pcx_runbytes(const uint8_t** pp, const uint8_t* e, uint8_t* dst, int64_t* pn,
-                         int64_t cap) {
-  if constexpr (std::endian::native != std::endian::little) return;
-  const uint8_t* p = *pp;
-  if (e - p < 2 || cap - *pn < 80) return;
-  const uint8_t* plim = e - 1;
-  uint8_t* d = dst + *pn;
-  uint8_t* dlim = dst + cap - 72;
-  uint64_t tail = pcx_ld64(d);
-  while (p < plim && d < dlim) {
-    uint8_t c = p[0];
-    if (pcx_isrun(c)) {
-      size_t k = c & 0x3F;
-      uint64_t val = p[1] * 0x0101010101010101ull;
       p += 2;
-      pcx_putwide(d, k, val, &tail);
-      d += k;
     } else {
-      uint64_t next = pcx_ld64(d + 8);
-      d[0] = c;
-      tail = (tail >> 8) | (next << 56);
-      d++;
-      p++;
+      // Most literals stand alone between runs: that case takes a branch, which
+      // the processor predicts, in place of the count's chain of steps.
+      pcx_st16(d, x);
+      size_t k = 1;
+      if (!pcx_isrun(p[1])) k = static_cast<size_t>(__builtin_ctz(pcx_runbits(x) | 0x10000u));
+      d += k;
+      p += k;
     }
   }
-  pcx_st64(d, tail);
+  for (uint8_t* q = d; q < s + 192; q++) *q = keep[(q - d0) & 255];
   *pp = p;
   *pn = d - dst;
 }
@@ -260,15 +170,8 @@ static void pcx_runfast(imgrd* rd, int mode, pcxsink* s) {
   int64_t n = s->n, cap = s->cap;
   const uint8_t* p = rd->p;
   const uint8_t* e = rd->end;
-  // Codes dense in the pixels (more than one for every two) are short runs among
-  // literals, where byte steps pay; sparser ones take the block and word steps.
-  bool dense = (e - p) * 2 > cap - n;
-  if (!dense) pcx_runblocks(&p, e, dst, &n, cap);
   for (;;) {
-    if (dense)
-      pcx_runbytes(&p, e, dst, &n, cap);
-    else
-      pcx_runwide(&p, e, dst, &n, cap);
+    pcx_runbulk(&p, e, dst, &n, cap);
     if (e - p < 2) {
       rd->p = p;
       int c = imgrd_byte(rd);

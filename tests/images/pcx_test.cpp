@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "imgtest.h"
 #include "platform.h"
 #include "qobos/qfile.h"
@@ -210,9 +212,36 @@ bytes pcx_randomcodes(uint32_t seed, size_t n, int maxcount = 63) {
   return c;
 }
 
-// The word-wide bulk loop and the byte loops give the same pixels, results and
-// counts as the line-tracking loop, for streams that end early, exactly or late;
-// bytes past the decoded ones stay as they were.
+// What the fast loops made of a file, the buffer's bytes before and after.
+struct pcxdecoded {
+  int rc = 0;
+  int64_t stored = 0;
+  bytes before, out;
+};
+
+// Decodes f through the fast and the line-tracking loops into copies of one
+// patterned buffer of room bytes; they must agree in result, count and every
+// byte, and in mode 0 every byte past those decoded stays as it was.
+pcxdecoded pcx_decode_both(const bytes& f, size_t room, int mode) {
+  pcxdecoded r;
+  r.before.resize(room);
+  for (size_t i = 0; i < room; i++) r.before[i] = uint8_t(i * 7 + 3);
+  r.out = r.before;
+  bytes b = r.before;
+  r.rc = pcx_decode_mem(f.data(), f.size(), r.out.data(), r.out.size(), mode);
+  r.stored = pcxstate.stored;
+  int rb = pcx_decode_mem_general(f.data(), f.size(), b.data(), b.size(), mode);
+  EXPECT_EQ(r.rc, rb);
+  EXPECT_EQ(r.stored, pcxstate.stored);
+  EXPECT_EQ(r.out, b);
+  size_t kept = mode == 0 ? size_t(r.stored) : std::min(room, kPcx64k);
+  EXPECT_TRUE(std::equal(r.out.begin() + long(kept), r.out.end(), r.before.begin() + long(kept)));
+  return r;
+}
+
+// The bulk loop gives the same pixels, results and counts as the line-tracking
+// loop, for streams that end early, exactly or late; bytes past the decoded ones
+// stay as they were.
 TEST_F(PcxTest, FastAndGeneralLoopsAgree) {
   struct scase {
     int w, h;
@@ -223,7 +252,7 @@ TEST_F(PcxTest, FastAndGeneralLoopsAgree) {
                {17, 5, 40, 4, 63},       {1, 1, 3, 5, 63},        {640, 100, 30000, 6, 63},
                {320, 200, 4000, 7, 63},  {100, 100, 100000, 8, 63}, {320, 200, 30000, 9, 1},
                {320, 200, 30000, 10, 2}, {320, 200, 60000, 11, 3},
-               // Dense in codes, as img_bench's frame: the byte steps, ending early or not.
+               // Dense in codes, as img_bench's frame: short runs among literals.
                {320, 200, 20000, 12, 7}, {320, 200, 45000, 13, 7}, {320, 200, 80000, 14, 7}};
   for (const scase& c : cases)
     for (int mode : {0, 1}) {
@@ -234,28 +263,16 @@ TEST_F(PcxTest, FastAndGeneralLoopsAgree) {
       for (int k = 0; k < 60 && c.seed % 2; k++) codes.insert(codes.end(), {uint8_t(0xC0 | (k & 1)), 0xC7});
       for (int k = 0; k < 9 && c.seed % 2; k++) codes.insert(codes.end(), {0xC0, 0x00});
       bytes f = pcx_make(c.w, c.h, codes);
-      size_t room = mode == 0 ? size_t(c.w) * c.h + 80 : kPcx64k;
-      bytes before(room);
-      for (size_t i = 0; i < room; i++) before[i] = uint8_t(i * 7 + 3);
-      bytes a = before, b = before;
-      int ra = pcx_decode_mem(f.data(), f.size(), a.data(), a.size(), mode);
-      int64_t sa = pcxstate.stored;
-      int rb = pcx_decode_mem_general(f.data(), f.size(), b.data(), b.size(), mode);
-      EXPECT_EQ(ra, rb);
-      EXPECT_EQ(sa, pcxstate.stored);
-      EXPECT_EQ(a, b);
-      if (mode == 0) {
-        for (size_t i = size_t(sa); i < a.size(); i++) ASSERT_EQ(a[i], before[i]) << i;
-      }
+      pcxdecoded r = pcx_decode_both(f, mode == 0 ? size_t(c.w) * c.h + 80 : kPcx64k, mode);
       // From a file: read whole (pcx_load) or through the 4096-byte reader
       // (pcx_load64k), whose refills fall inside runs.
       std::string path = write("r.pcx", f);
-      bytes d = before;
+      bytes d = r.before;
       int rd = mode == 0 ? pcx_load(path.c_str(), d.data(), d.size())
                          : pcx_load64k(path.c_str(), d.data(), d.size());
-      EXPECT_EQ(rd, ra);
-      EXPECT_EQ(pcxstate.stored, sa);
-      EXPECT_EQ(d, a);
+      EXPECT_EQ(rd, r.rc);
+      EXPECT_EQ(pcxstate.stored, r.stored);
+      EXPECT_EQ(d, r.out);
     }
 }
 
@@ -271,6 +288,52 @@ TEST_F(PcxTest, BlocksNearTheBufferEndStayInside) {
   EXPECT_EQ(pcxstate.stored, 32);
   for (int k = 0; k < 32; k++) EXPECT_EQ(out[size_t(k)], k);
   for (size_t i = 32; i < out.size(); i++) EXPECT_EQ(out[i], 0xEE);
+}
+
+// Streams cut after every byte: wherever the codes stop (inside a literal span, on
+// a run code without its value, between empty runs, on a run of 63 that ends the
+// picture) the fast loops store what the line-tracking loop stores, and nothing
+// past it.
+TEST_F(PcxTest, StreamsCutAnywhereLeaveTheRestAsItWas) {
+  bytes spans;  // literal spans of 1 to 40 bytes between runs, some of them empty
+  for (int k = 1; spans.size() < 1200; k = k % 40 + 1) {
+    for (int i = 0; i < k; i++) spans.push_back(uint8_t((k * 5 + i) % 0xC0));
+    spans.insert(spans.end(), {uint8_t(0xC0 | (k % 3 == 0 ? 0 : k)), uint8_t(k)});
+  }
+  bytes long_runs;  // runs of 63 that fill a 63 x 40 picture, then more runs
+  for (int k = 0; k < 44; k++) long_runs.insert(long_runs.end(), {0xFF, uint8_t(k * 5)});
+  struct {
+    const char* what;
+    int w, h;
+    bytes codes;
+  } cases[] = {
+      {"mixed", 40, 30, pcx_randomcodes(21, 1500)},
+      {"short runs among literals", 40, 30, pcx_randomcodes(22, 1500, 7)},
+      {"literal spans and empty runs", 40, 30, spans},
+      {"runs of 63 to the picture's end", 63, 40, long_runs},
+  };
+  for (const auto& c : cases)
+    for (size_t len = 0; len <= c.codes.size(); len++) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << len << " code bytes");
+      bytes f = pcx_make(c.w, c.h, bytes(c.codes.begin(), c.codes.begin() + long(len)));
+      pcx_decode_both(f, size_t(c.w) * c.h + 100, 0);
+      pcx_decode_both(f, 1500, 1);
+      ASSERT_FALSE(HasFailure());
+    }
+}
+
+// The converter build's bound: runs of 63 that pass 64 KB, cut near it, fill the
+// buffer up to 64 KB and leave what lies past it.
+TEST_F(PcxTest, StreamsCutNearThe64kBoundStopThere) {
+  bytes runs;
+  for (int k = 0; k < 1100; k++) runs.insert(runs.end(), {0xFF, uint8_t(k)});
+  size_t full = 2 * ((kPcx64k + 62) / 63);  // code bytes that reach 64 KB
+  for (size_t len = full - 9; len <= full + 3; len++) {
+    SCOPED_TRACE(testing::Message() << len << " code bytes");
+    bytes f = pcx_make(320, 200, bytes(runs.begin(), runs.begin() + long(len)));
+    pcx_decode_both(f, kPcx64k + 100, 1);
+    ASSERT_FALSE(HasFailure());
+  }
 }
 
 // The converter build opens every picture file through the tracked handles.
