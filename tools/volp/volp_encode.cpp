@@ -359,12 +359,45 @@ static inline int32_t volp_same(const uint8_t* a, const uint8_t* b, int32_t lim)
   return i;
 }
 
+#if defined(__SSE2__)
+// Of the 16 bytes from cur, those that can only be literals, as the bits of
+// the first ones: a skip needs five unchanged bytes, a run (force 0 or 1) six
+// equal ones. Reads 33 bytes of cur and 32 of prev.
+static inline int32_t volp_literals16(const uint8_t* prev, const uint8_t* cur) {
+  auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  __m128i c0 = load(cur), c1 = load(cur + 16);
+  auto mask = [](__m128i a0, __m128i b0, __m128i a1, __m128i b1) {
+    return (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(a0, b0)) |
+           (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(a1, b1)) << 16;
+  };
+  uint32_t same = mask(c0, load(prev), c1, load(prev + 16));
+  uint32_t rep = mask(c0, load(cur + 1), c1, load(cur + 17));
+  uint32_t starts = (same & same >> 1 & same >> 2 & same >> 3 & same >> 4) |
+                    (rep & rep >> 1 & rep >> 2 & rep >> 3 & rep >> 4);
+  starts |= 1u << 16;
+  return __builtin_ctz(starts);
+}
+#endif
+
 int32_t volp_codeframe(const uint8_t* prev, const uint8_t* cur, int32_t force, uint8_t* out) {
   constexpr int32_t kLast = kVolpFrameBytes - 1;  // 3999: never skipped
   int32_t n = 0;
   out[n++] = kVolpMark;
   int32_t r = 0;
   while (r < kVolpFrameBytes) {
+#if defined(__SSE2__)
+    // Far from the frame's end (where skips and runs are cut short) a stretch
+    // of literals is found 16 bytes at a time.
+    if ((force == 0 || force == 1) && r + 16 + 256 < kLast) {
+      int32_t lit = volp_literals16(prev + r, cur + r);
+      if (lit > 0) {
+        memcpy(out + n, cur + r, 16);  // out has room: n <= r + 1 here
+        n += lit;
+        r += lit;
+        continue;
+      }
+    }
+#endif
     // Skip: unchanged bytes; the one before a change is not skipped, nor byte 3999.
     int32_t lim = r + 250 < kLast ? 250 : kLast - r;
     int32_t same = lim > 0 ? volp_same(prev + r, cur + r, lim) : 0;
