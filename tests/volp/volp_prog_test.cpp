@@ -622,7 +622,9 @@ TEST_F(VolpProgTest, EndSignalMidRunLeavesNoTemporaryFile) {
       dup2(null, 0), dup2(null, 1), dup2(null, 2);
       if (chdir(cwd.c_str()) != 0) _exit(127);
       setenv("QOBOS_ROOT", root.c_str(), 1);
-      execl(VOLP_PROGRAM, VOLP_PROGRAM, "pic", "out.anm", static_cast<char*>(nullptr));
+      // A smoothing pass a frame makes the run last about a second, far longer
+      // than the exit takes (up to a timer tick): the signal always meets it under way.
+      execl(VOLP_PROGRAM, VOLP_PROGRAM, "pic", "out.anm", "#s1", static_cast<char*>(nullptr));
       _exit(127);
     }
     // Waits for the temporary file of the animation: the run is under way.
