@@ -16,6 +16,7 @@ uint8_t keystate[kKeyStateSize];
 // The driver's blocks live for the whole run; QOBKEYB_ON points the record at them.
 static uint8_t kb_stackmem[kScanStackSize];
 static char kb_linemem[kTypedLineSize];
+static bool kb_buffersused = false;  // an install has handed them out
 
 static constexpr int kVecKeyboard = 9;
 
@@ -279,8 +280,13 @@ void QOBKEYB_ON() {
   qobkeyb.akbuffer = kb_linemem;
   qobkeyb.keystate = keystate;
   std::memset(keystate, 0, sizeof keystate);
-  std::memset(kb_stackmem, 0, sizeof kb_stackmem);
-  std::memset(kb_linemem, 0, sizeof kb_linemem);
+  // The two 64 KB buffers start zero; only an earlier install can have
+  // written them, and clearing them untouched would touch every page.
+  if (kb_buffersused) {
+    std::memset(kb_stackmem, 0, sizeof kb_stackmem);
+    std::memset(kb_linemem, 0, sizeof kb_linemem);
+  }
+  kb_buffersused = true;
   kb_hook();
   qobkeyb.state = 1;
   msb_erradd("Mirel's keyboard system driver 26/3/98 installed.\n");

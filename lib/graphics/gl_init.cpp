@@ -15,11 +15,18 @@ static bool gl_newframe(int64_t n) {
   std::free(glsystem.fb);
   glsystem.fb = nullptr;
   if (n > 0 && static_cast<uint64_t>(n) <= SIZE_MAX)
-    glsystem.fb = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
+    glsystem.fb = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(n), 1));
   if (glsystem.fb != nullptr) return true;
   glsystem.width = 0;
   glsystem.height = 0;
   return false;
+}
+
+// gl_clear of a frame gl_newframe has just made: it is zero already (a large
+// calloc is fresh pages), and a clear would only touch every page of it.
+static int gl_clearfresh() {
+  if (!qob_converter()) con_home();
+  return gl_agerows();
 }
 
 static void gl_setsize(int bpp, int w, int h) {
@@ -85,7 +92,7 @@ static int gl_init320(int bpp, int64_t bytes) {
     gl_setmode(19);
   else
     gl_setvesamode(0x10F);
-  gl_clear();
+  gl_clearfresh();
   return gl_fontresult();
 }
 
@@ -97,7 +104,7 @@ int gl_init320x240() {
   if (!gl_newframe(256000)) return 2;
   gl_wholescreen();
   gl_setvesamode(0x131);
-  gl_clear();
+  gl_clearfresh();
   return gl_fontresult();
 }
 
@@ -107,7 +114,7 @@ static int gl_initvesa(int w, int h, int64_t bytes, int mode) {
   gl_setsize(8, w, h);
   if (!gl_newframe(bytes)) return 2;
   gl_setvesamode(mode);
-  gl_clear();
+  gl_clearfresh();
   gl_wholescreen();
   return gl_fontresult();
 }

@@ -4,9 +4,11 @@
 #include "pc_internal.h"
 #include "platform_test.h"
 
-// Ports without a device keep the last byte written.
+// Ports without a device keep the last byte written, stored inverted so that
+// the table starts as all 0xFF without a fill that touches its every page.
 struct pc_portrec {
   std::array<uint8_t, 65536> plain{};
+  bool written = false;
   std::array<pc_portio, kPcPortLogSize> log{};
   int logstart = 0;
   int logcount = 0;
@@ -14,7 +16,8 @@ struct pc_portrec {
 static pc_portrec pcports;
 
 void pc_port_reset() {
-  pcports.plain.fill(0xFF);
+  if (pcports.written) pcports.plain.fill(0);
+  pcports.written = false;
   pcports.logstart = 0;
   pcports.logcount = 0;
 }
@@ -58,7 +61,8 @@ static bool pc_port_latches(uint16_t port) {
 static void pc_port_write(uint16_t port, uint8_t v) {
   if (pc_vga_write(port, v) || pc_dma_write(port, v) || pc_sb_write(port, v)) return;
   if (pc_pic_write(port, v) || pc_pit_write(port, v)) return;
-  pcports.plain[port] = v;
+  pcports.plain[port] = static_cast<uint8_t>(v ^ 0xFF);
+  pcports.written = true;
 }
 
 static uint8_t pc_port_read(uint16_t port) {
@@ -67,7 +71,7 @@ static uint8_t pc_port_read(uint16_t port) {
   if (pc_pic_read(port, &dev) || pc_pit_read(port, &dev) || pc_kbc_read(port, &dev) ||
       pc_uart_read(port, &dev))
     return dev;
-  return pc_port_latches(port) ? pcports.plain[port] : 0xFF;
+  return pc_port_latches(port) ? static_cast<uint8_t>(pcports.plain[port] ^ 0xFF) : 0xFF;
 }
 
 void pc_outb(uint16_t port, uint8_t v) {

@@ -59,7 +59,9 @@ static int hrconv_run(int argc, char** argv) {
   fputc(0x00, o.f);
   fputc(0x20, o.f);
   uint8_t* bm = hrconvstate.bitmap;
-  memset(bm, 0, sizeof hrconvstate.bitmap);
+  // Only the bitmap's bytes: the rest of the buffer is never written or read,
+  // and clearing it would touch every page.
+  memset(bm, 0, kConvBitmapBytes);
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x++) {
       int c = fgetc(in);

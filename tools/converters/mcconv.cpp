@@ -130,7 +130,9 @@ static int mcconv_run(int argc, char** argv) {
   }
   fputc(0x00, o.f);
   fputc(0x20, o.f);
-  memset(mcconvstate.bitmap, 0, sizeof mcconvstate.bitmap);
+  // Only the bitmap's bytes: the rest of the buffer is never written or read,
+  // and clearing it would touch every page.
+  memset(mcconvstate.bitmap, 0, kConvBitmapBytes);
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x += 2)
       c64_putdither(mcconvstate.bitmap, x, y, mcconvstate.picture[y * 320 + x] >> 5);

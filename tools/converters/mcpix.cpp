@@ -93,7 +93,9 @@ static int mcpix_run(int argc, char** argv) {
   }
   fputc(0x00, o.f);
   fputc(0x20, o.f);
-  memset(mcpixstate.bitmap, 0, sizeof mcpixstate.bitmap);
+  // Only the bitmap's bytes: the rest of the buffer is never written or read,
+  // and clearing it would touch every page.
+  memset(mcpixstate.bitmap, 0, kConvBitmapBytes);
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x += 2) {
       int p = mcpix_byte(&source);
