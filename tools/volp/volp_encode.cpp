@@ -6,6 +6,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <utility>
 #include <vector>
 
 #include "platform.h"
@@ -549,7 +550,7 @@ int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const c
         result = 1;
         break;
       }
-      memcpy(prev, cur, kVolpFrameBytes);
+      std::swap(prev, cur);  // makeframe writes all 4000 bytes of the next one
     }
     // A gap in the numbering ends the series, as it should; a note tells of the
     // frames after it.
