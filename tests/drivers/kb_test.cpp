@@ -166,6 +166,18 @@ TEST_F(KbTest, FullTypedLineRefusesMore) {
   EXPECT_EQ(qobkeyb.place, 1);
 }
 
+// A new install starts with both buffers clear, whatever the last one left.
+TEST_F(KbTest, ReinstallClearsTheBuffers) {
+  press({0x1E, 0x9E, 0x30, 0xB0});
+  qobkeyb.scanstack[7] = 0x55;
+  ASSERT_STRNE(qobkeyb.akbuffer, "");
+  QOBKEYB_OFF();
+  QOBKEYB_ON();
+  EXPECT_STREQ(qobkeyb.akbuffer, "");
+  for (int i = 0; i < kScanStackSize; i++) ASSERT_EQ(qobkeyb.scanstack[i], 0) << i;
+  for (int i = 0; i < kTypedLineSize; i++) ASSERT_EQ(qobkeyb.akbuffer[i], 0) << i;
+}
+
 TEST_F(KbTest, InstallAndRemoveMessages) {
   QOBKEYB_ON();
   QOBKEYB_OFF();

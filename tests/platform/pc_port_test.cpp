@@ -90,7 +90,7 @@ TEST_F(PcPort, LogKeepsTheLastAccessesInOrder) {
   EXPECT_EQ(pc_inb(0x300), 0xFF);  // nothing there
   pc_outb(0x3FB, 0x03);            // a serial register keeps its byte
   EXPECT_EQ(pc_inb(0x3FB), 0x03);
-  EXPECT_EQ(pc_inb(0x3FC), 0xFF);
+  EXPECT_EQ(pc_inb(0x2FC), 0xFF);
   // No Sound Blaster: the reset finds no AAh and the write-status port never shows ready.
   pc_outb(0x226, 1);
   pc_outb(0x226, 0);
@@ -166,6 +166,20 @@ TEST_F(PcPort, ClockWindowsAndMouseAnswers) {
   });
   pc_regs r = {};
   EXPECT_EQ(dpmi_realint(0x21, &r), -1);
+}
+
+// A latching port without a device reads 0xFF until written, then its last
+// byte, and 0xFF again after a reset.
+TEST_F(PcPort, PlainLatchKeepsTheLastByte) {
+  pc_reset();
+  EXPECT_EQ(pc_inb(0x2FC), 0xFF);
+  pc_outb(0x2FC, 0x00);
+  EXPECT_EQ(pc_inb(0x2FC), 0x00);
+  pc_outb(0x2FC, 0x5A);
+  EXPECT_EQ(pc_inb(0x2FC), 0x5A);
+  EXPECT_EQ(pc_inb(0x2FB), 0xFF);
+  pc_reset();
+  EXPECT_EQ(pc_inb(0x2FC), 0xFF);
 }
 
 }  // namespace
