@@ -222,7 +222,11 @@ static int dos_walk(const char* dospath, char* out, size_t outsize, bool write, 
 // any folder. write: the path is about to be created or written, so the
 // drive's folder is made when it is missing, and the last name keeps its
 // exact spelling, as the program gave it.
-static int dos_map(const char* dospath, char* out, size_t outsize, bool write, dos_mapway way = kMapFull) {
+// seen: when not nullptr, what lstat said of the path the mapping gave, where it
+// looked at that path (st_mode 0 where it did not).
+static int dos_map(const char* dospath, char* out, size_t outsize, bool write, dos_mapway way = kMapFull,
+                   struct stat* seen = nullptr) {
+  if (seen) seen->st_mode = 0;
   if (write || way == kMapExact) return dos_walk(dospath, out, outsize, write, way == kMapExact, nullptr);
   // A name that is there as given is what the walk would find: one look at
   // the whole path instead of one at each folder on the way. (A write's walk
@@ -230,7 +234,11 @@ static int dos_map(const char* dospath, char* out, size_t outsize, bool write, d
   size_t base = 0;
   int r = dos_walk(dospath, out, outsize, false, true, &base);
   struct stat st;
-  if (r != 0 || (way == kMapFull && lstat(out, &st) == 0)) return r;
+  if (r != 0) return r;
+  if (way == kMapFull && lstat(out, &st) == 0) {
+    if (seen) *seen = st;
+    return 0;
+  }
   // Missing: when the folder that should hold it is there as given, only the
   // last name can differ in case. That folder is not looked at when the name
   // is the only one after the drive's, the root or the current folder, as the
@@ -333,6 +341,18 @@ static int dos_walk(const char* dospath, char* out, size_t outsize, bool write, 
 
 int dos_mappath(const char* dospath, char* out, size_t outsize) { return dos_map(dospath, out, outsize, false); }
 
+// The mapping and lstat (or stat, which follows a link) of what it names, from
+// the mapping's own look where it took one. 0 both done.
+static int dos_maplstat(const char* dospath, char* host, size_t size, struct stat* st) {
+  if (dos_map(dospath, host, size, false, kMapFull, st) != 0) return -1;
+  return st->st_mode != 0 ? 0 : lstat(host, st);
+}
+
+static int dos_mapstat(const char* dospath, char* host, size_t size, struct stat* st) {
+  if (dos_maplstat(dospath, host, size, st) != 0) return -1;
+  return S_ISLNK(st->st_mode) ? stat(host, st) : 0;
+}
+
 // The mapping of a path about to be written (created, renamed to, made a folder).
 static int dos_mapwrite(const char* dospath, char* out, size_t outsize) {
   return dos_map(dospath, out, outsize, true);
@@ -343,7 +363,8 @@ static int dos_mapwrite(const char* dospath, char* out, size_t outsize) {
 static bool dos_casetaken(const char* dospath, const char* host) {
   char found[kDosHostMax];
   struct stat st;
-  return dos_mappath(dospath, found, sizeof found) == 0 && strcmp(found, host) != 0 && lstat(found, &st) == 0;
+  return dos_map(dospath, found, sizeof found, false, kMapFull, &st) == 0 && strcmp(found, host) != 0 &&
+         (st.st_mode != 0 || lstat(found, &st) == 0);
 }
 
 // ---------------------------------------------------------------- files
@@ -642,7 +663,7 @@ int dos_islink(const char* path) {
   pc_service();
   char host[kDosHostMax];
   struct stat st;
-  return dos_mappath(path, host, sizeof host) == 0 && lstat(host, &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
+  return dos_maplstat(path, host, sizeof host, &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
 }
 
 // Wraps a write stream so that it counts against the free-space limit (f itself when there is none).
@@ -676,9 +697,9 @@ int dos_remove(const char* path) {
   pc_service();
   dos_changed(path);
   char host[kDosHostMax];
-  if (dos_mappath(path, host, sizeof host) != 0) return -1;
   struct stat st;
-  if (stat(host, &st) != 0 || S_ISDIR(st.st_mode) || !(st.st_mode & 0222) || dos_folder_locked(host)) return -1;
+  if (dos_mapstat(path, host, sizeof host, &st) != 0) return -1;
+  if (S_ISDIR(st.st_mode) || !(st.st_mode & 0222) || dos_folder_locked(host)) return -1;
   if (remove(host) != 0) return -1;
   dos_temp_forget(host);
   if (dos_attrent* a = dos_attrfor(host)) *a = {};
@@ -774,7 +795,7 @@ long dos_filesize(const char* path) {
   pc_service();
   char host[kDosHostMax];
   struct stat st;
-  if (dos_mappath(path, host, sizeof host) != 0 || stat(host, &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  if (dos_mapstat(path, host, sizeof host, &st) != 0 || S_ISDIR(st.st_mode)) return -1;
   return static_cast<long>(st.st_size);
 }
 
@@ -782,14 +803,14 @@ int dos_exists(const char* path) {
   pc_service();
   char host[kDosHostMax];
   struct stat st;
-  return dos_mappath(path, host, sizeof host) == 0 && stat(host, &st) == 0 ? 1 : 0;
+  return dos_mapstat(path, host, sizeof host, &st) == 0 ? 1 : 0;
 }
 
 int dos_filekind(const char* path) {
   pc_service();
   char host[kDosHostMax];
   struct stat st;
-  if (dos_mappath(path, host, sizeof host) != 0 || stat(host, &st) != 0) return 0;
+  if (dos_mapstat(path, host, sizeof host, &st) != 0) return 0;
   return S_ISREG(st.st_mode) ? 1 : S_ISDIR(st.st_mode) ? 2 : 3;
 }
 
@@ -806,7 +827,7 @@ int dos_fileid(const char* path, dos_id* id) {
   pc_service();
   char host[kDosHostMax];
   struct stat st;
-  if (dos_mappath(path, host, sizeof host) != 0 || stat(host, &st) != 0) return 1;
+  if (dos_mapstat(path, host, sizeof host, &st) != 0) return 1;
   id->dev = static_cast<uint64_t>(st.st_dev);
   id->ino = static_cast<uint64_t>(st.st_ino);
   return 0;
@@ -1181,7 +1202,7 @@ int dos_getattr(const char* path, unsigned* attr) {
   pc_service();
   char host[kDosHostMax];
   struct stat st;
-  if (dos_mappath(path, host, sizeof host) != 0 || stat(host, &st) != 0) return 2;
+  if (dos_mapstat(path, host, sizeof host, &st) != 0) return 2;
   if (attr) *attr = dos_attrof(host, st);
   return 0;
 }
@@ -1190,7 +1211,7 @@ int dos_setattr(const char* path, unsigned attr) {
   pc_service();
   char host[kDosHostMax];
   struct stat st;
-  if (dos_mappath(path, host, sizeof host) != 0 || stat(host, &st) != 0) return 2;
+  if (dos_mapstat(path, host, sizeof host, &st) != 0) return 2;
   mode_t mode = st.st_mode & 07777;
   if (attr & kDosReadOnly) {
     mode &= ~static_cast<mode_t>(0222);
