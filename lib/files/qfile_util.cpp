@@ -86,14 +86,22 @@ void qputch(int ch) { printf("%c", ch); }
 
 // Reads at most cap bytes of an open stream into buf, each byte divided by div.
 static size_t read_into(FILE* f, uint8_t* buf, size_t cap, int div) {
-  size_t n = 0;
-  int c;
-  while (n < cap && (c = fgetc(f)) != EOF) buf[n++] = static_cast<uint8_t>(c / div);
+  size_t n = fread(buf, 1, cap, f);
+  if (div != 1)
+    for (size_t i = 0; i < n; i++) buf[i] = static_cast<uint8_t>(buf[i] / div);
   return n;
 }
 
-int qloadfile(const char* path, void* buf, size_t bufsize) {
+// A whole load reads straight into the caller's buffer: no stream buffer (and
+// no look at the file to size one), no read of an end the buffer cannot take.
+static FILE* qload_open(const char* path) {
   FILE* f = qtfopen_build(path, "rb");
+  if (f) setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
+
+int qloadfile(const char* path, void* buf, size_t bufsize) {
+  FILE* f = qload_open(path);
   if (!f) return -1;
   if (buf) read_into(f, static_cast<uint8_t*>(buf), bufsize, 1);
   qtfclose_build(f);
@@ -108,7 +116,7 @@ int qloadfile_unchecked(const char* path, void* buf, size_t bufsize) {
 int qloadfilen(const char* path, void* buf, size_t n) { return qloadfile(path, buf, n); }
 
 int qloadpalfile(const char* path, void* buf, size_t bufsize) {
-  FILE* f = qtfopen_build(path, "rb");
+  FILE* f = qload_open(path);
   if (!f) return 1;
   if (buf) read_into(f, static_cast<uint8_t*>(buf), bufsize, 4);
   qtfclose_build(f);
