@@ -484,10 +484,10 @@ int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const c
   FILE* out = nullptr;
   char tmpname[kVolpMaxPath + 1];
   if (result == 0) {
-    memset(frame, (uint8_t)o.fill, 65536);
-    memset(prev, (uint8_t)o.fill, 65536);
-    memset(cur, (uint8_t)o.fill, 65536);
-    volpstate.framedirty = 65536;
+    // The first frame is coded against the fill, which the player starts from;
+    // makeframe writes all of cur, and the frame buffer comes cleared from calloc.
+    memset(prev, (uint8_t)o.fill, kVolpFrameBytes);
+    volpstate.framedirty = 0;
     // The animation is written whole beside the output and put in its place at
     // the end, so the old output stays as it was until then, whatever happens.
     out = volp_openoutput(outpath, tmpname, sizeof tmpname);
