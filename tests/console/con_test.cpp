@@ -29,6 +29,41 @@ TEST_F(ConTest, TextModeWritesNewlineAsNewlineReturn) {
   EXPECT_EQ(pc_textrow(1), "cd\xCF$c4x");
 }
 
+// Text goes to the console in blocks: the screen ends as a character at a time
+// leaves it (wrapping and scrolling in a window, new lines at the blocks'
+// edges), with a few cursor calls a print, not two a character.
+TEST_F(ConTest, TextModePrintMatchesCharacterOutputWithFewCursorCalls) {
+  std::string text;
+  for (int line = 0; text.size() < 900; ++line) {
+    text.append((size_t)(line * 37 % 130), (char)('a' + line % 26));
+    text += '\n';
+  }
+  for (size_t at : {253u, 254u, 255u, 508u, 509u}) text[at] = '\n';
+  auto screen = [] {
+    std::vector<uint16_t> cells;
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) cells.push_back(pc_text_cell(c, r));
+    pc_textview v = pc_text_view();
+    cells.push_back((uint16_t)(v.currow * 80 + v.curcol));
+    return cells;
+  };
+  cio_window(5, 3, 60, 12);
+  cio_textattr(0x1E);
+  con_print(text.c_str());
+  std::vector<uint16_t> printed = screen();
+  cio_clrscr();
+  for (char ch : text) {
+    cio_putch((unsigned char)ch);
+    if (ch == '\n') cio_putch('\r');
+  }
+  EXPECT_EQ(printed, screen());
+
+  pc_bioslog_clear();
+  con_print("frame0001.pcx [add] and some more words\n");
+  size_t cursorcalls = pc_bioslog_ax(0x10, 0x0200).size() + pc_bioslog_ax(0x10, 0x0300).size();
+  EXPECT_LE(cursorcalls, 8u);
+}
+
 TEST_F(ConTest, LogtoTakesEverythingByteForByte) {
   FILE* f = std::fopen(at("log.txt").c_str(), "wb");
   ASSERT_NE(f, nullptr);
