@@ -948,7 +948,7 @@ TEST_F(ConvTest, ConversionCallsAreFew) {
   put("pic.raw", pic_ramp());
   // The leak checker of a sanitizer build cannot run under a tracer.
   const std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0"};
-  progresult r = prog_run(strace, {"-o", dir + "/calls.txt", CONV_MCCONV, "pic"}, dir + "/w", root, nullptr, env);
+  progresult r = prog_run(strace, {"-s", "4096", "-o", dir + "/calls.txt", CONV_MCCONV, "pic"}, dir + "/w", root, nullptr, env);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_TRUE(same(get("pic.bmp"), c64file(mcconv_model(pic_ramp()))));
   std::string log;
@@ -978,7 +978,10 @@ TEST_F(ConvTest, ConversionCallsAreFew) {
     EXPECT_EQ(lines[k].rfind("openat(", 0), 0u) << "a record looks at the file only by its open: " << lines[k];
   }
 
-  EXPECT_EQ(count_of(log, "readlink(\"/proc/self/exe\""), 1) << log;
+  // (A sanitizer's runtime reads it too, before the library starts.)
+  size_t start = log.find("presence.mem");
+  ASSERT_NE(start, std::string::npos) << log;
+  EXPECT_EQ(count_of(log.substr(start), "readlink(\"/proc/self/exe\""), 1) << log;
   int cfgreads = 0;
   for (const std::string& l : lines)
     if (l.rfind("openat(", 0) == 0 && l.find("/c/qobos.cfg\", O_RDONLY") != std::string::npos && !fd_of(l).empty())
