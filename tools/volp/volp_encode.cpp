@@ -111,13 +111,17 @@ static void volp_framemark(size_t n) {
   if (n > volpstate.framedirty) volpstate.framedirty = n;
 }
 
-// A 320 x 200 PCX fitted one to one onto the whole canvas is the canvas: it is
-// decoded straight into it, with no clear, no fit and no copy.
-static bool volp_direct(const uint8_t* data, size_t len) {
+// A 320 x 200 picture fitted one to one onto the whole canvas, unsmoothed, is
+// the canvas: the fit would copy it over the background unchanged.
+static bool volp_onetoone(int32_t w, int32_t h) {
   const volpstate_rec& s = volpstate;
-  return len >= (size_t)kPcxHeader && le_peekw(data + 8) == kVolpCanvasW - 1 &&
-         le_peekw(data + 10) == kVolpCanvasH - 1 && s.smooth == 0 && s.x1 == 0 && s.y1 == 0 &&
+  return w == kVolpCanvasW && h == kVolpCanvasH && s.smooth == 0 && s.x1 == 0 && s.y1 == 0 &&
          s.x2 == kVolpCanvasW && s.y2 == kVolpCanvasH;
+}
+
+// Such a PCX is decoded straight into the canvas, with no clear, no fit and no copy.
+static bool volp_direct(const uint8_t* data, size_t len) {
+  return len >= (size_t)kPcxHeader && volp_onetoone(le_peekw(data + 8) + 1, le_peekw(data + 10) + 1);
 }
 
 // The messages of a PCX frame's decode (r as pcx_load's), then its fit; a
@@ -199,7 +203,7 @@ static int volp_bmpdone(const char* path, uint8_t* frame, int r) {
   int shortfile = b.stored < (int64_t)((uint64_t)(b.depth / 8) * pixels);
   if (shortfile) con_print("Picture data ends early.\n");
   volp_framemark((size_t)imgsize.w * (size_t)imgsize.h);
-  volp_fitframe(frame, imgsize.w, imgsize.h);
+  if (!volp_onetoone(imgsize.w, imgsize.h)) volp_fitframe(frame, imgsize.w, imgsize.h);
   return shortfile ? 4 : 0;
 }
 
