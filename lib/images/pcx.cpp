@@ -74,10 +74,11 @@ static inline pcxvec pcx_ld16(const uint8_t* p) {
 static inline void pcx_st16(uint8_t* d, pcxvec v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
 }
-// Byte 1 of x (a run's value) in every byte.
+// Byte i of x (a run's value, i < 4) in every byte.
+template <int i>
 static inline pcxvec pcx_value(pcxvec x) {
   pcxvec t = _mm_unpacklo_epi8(x, x);
-  return _mm_shuffle_epi32(_mm_shufflelo_epi16(t, 0x55), 0);
+  return _mm_shuffle_epi32(_mm_shufflelo_epi16(t, 0x55 * i), 0);
 }
 // Bit i set where byte i of x is a run code.
 static inline unsigned pcx_runbits(pcxvec x) {
@@ -94,9 +95,10 @@ static inline pcxvec pcx_ld16(const uint8_t* p) {
   return v;
 }
 static inline void pcx_st16(uint8_t* d, pcxvec v) { memcpy(d, v.b, 16); }
+template <int i>
 static inline pcxvec pcx_value(pcxvec x) {
   pcxvec v;
-  memset(v.b, x.b[1], 16);
+  memset(v.b, x.b[i], 16);
   return v;
 }
 static inline unsigned pcx_runbits(pcxvec x) {
@@ -106,11 +108,22 @@ static inline unsigned pcx_runbits(pcxvec x) {
 }
 #endif
 
+// A run of k bytes of v at d, in stores that end at most 64 bytes past d.
+static inline void pcx_putrun(uint8_t* d, size_t k, pcxvec v) {
+  pcx_st16(d, v);
+  if (k > 16) {
+    pcx_st16(d + 16, v);
+    pcx_st16(d + 32, v);
+    pcx_st16(d + 48, v);
+  }
+}
+
 // The bulk of a decode into a buffer, where at least 16 code bytes and kPcxBulkRoom
-// bytes of room remain. Stores pass the decoded bytes by up to 63 bytes, so the
-// bytes ahead are kept as they were in `keep`, a ring of four 64-byte blocks that
-// holds the three blocks from s on (s <= d, s - d0 a multiple of 64): no store
-// reaches past s + 192 before the ring has the block there. When the loop ends the
+// bytes of room remain. A step's stores may pass the bytes it decodes (they end
+// at most 65 bytes from where it starts), so the bytes ahead are kept as they were
+// in `keep`, a ring of four 64-byte blocks that holds the three blocks from s on
+// (s <= d, s - d0 a multiple of 64): no store reaches past s + 192 before the ring
+// has the block there. When the loop ends the
 // kept bytes from d on are put back, so a file that stops early leaves the rest of
 // the buffer exactly as it was.
 constexpr int64_t kPcxBulkRoom = 256;
@@ -128,7 +141,7 @@ static void pcx_runbulk(const uint8_t** pp, const uint8_t* e, uint8_t* dst, int6
   memcpy(keep, s, 192);
   while (p <= plast) {
     // d has left the first kept block: keep the one after the third, before any
-    // store can reach it (a code writes at most d + 64).
+    // store can reach it.
     if (d - s >= 64) {
       if (end - s < kPcxBulkRoom) break;
       memcpy(keep + ((s - d0 + 192) & 255), s + 192, 64);
@@ -137,21 +150,20 @@ static void pcx_runbulk(const uint8_t** pp, const uint8_t* e, uint8_t* dst, int6
     pcxvec x = pcx_ld16(p);
     if (pcx_isrun(p[0])) {
       size_t k = p[0] & 0x3F;
-      pcxvec v = pcx_value(x);
-      pcx_st16(d, v);
-      if (k > 16) {
-        pcx_st16(d + 16, v);
-        pcx_st16(d + 32, v);
-        pcx_st16(d + 48, v);
-      }
+      pcx_putrun(d, k, pcx_value<1>(x));
       d += k;
       p += 2;
-    } else {
-      // Most literals stand alone between runs: that case takes a branch, which
-      // the processor predicts, in place of the count's chain of steps.
+    } else if (pcx_isrun(p[1])) {
+      // Most literals stand alone before a run: one step for both, on a branch the
+      // processor predicts, in place of counting the span.
+      size_t k = p[1] & 0x3F;
       pcx_st16(d, x);
-      size_t k = 1;
-      if (!pcx_isrun(p[1])) k = static_cast<size_t>(__builtin_ctz(pcx_runbits(x) | 0x10000u));
+      pcx_putrun(d + 1, k, pcx_value<2>(x));
+      d += 1 + k;
+      p += 3;
+    } else {
+      size_t k = static_cast<size_t>(__builtin_ctz(pcx_runbits(x) | 0x10000u));
+      pcx_st16(d, x);
       d += k;
       p += k;
     }
