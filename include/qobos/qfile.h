@@ -23,6 +23,8 @@ void qobstdio_startvalues();
 // nullptr when all kMaxTracked slots have been used or the open fails (a
 // failed open uses no slot).
 FILE* qtfopen(const char* path, const char* mode);
+// qtfopen of one of the library's own files: a link there is never followed.
+FILE* qtfopen_own(const char* path, const char* mode);
 // Empties the stream's slot, lowers files, closes it. Result 0.
 int qtfclose(FILE* f);
 // A tracked open and close of a file whose bytes were already in memory: it

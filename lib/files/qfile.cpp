@@ -19,14 +19,20 @@ void qobstdio_startvalues() {
   qobstdio.handles = 0;
 }
 
-FILE* qtfopen(const char* path, const char* mode) {
-  if (qobstdio.handles >= kMaxTracked) return nullptr;
-  FILE* f = dos_fopen(path, mode);
+static FILE* qtf_track(FILE* f) {
   if (!f) return nullptr;
   qobstdio.slot[qobstdio.handles] = f;
   qobstdio.handles++;
   qobstdio.files++;
   return f;
+}
+
+FILE* qtfopen_own(const char* path, const char* mode) {
+  return qobstdio.handles >= kMaxTracked ? nullptr : qtf_track(dos_fopen_own(path, mode));
+}
+
+FILE* qtfopen(const char* path, const char* mode) {
+  return qobstdio.handles >= kMaxTracked ? nullptr : qtf_track(dos_fopen(path, mode));
 }
 
 bool qtfroom() { return qobstdio.handles < kMaxTracked; }

@@ -666,6 +666,13 @@ int dos_islink(const char* path) {
   return dos_maplstat(path, host, sizeof host, &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
 }
 
+int dos_taken(const char* path) {
+  pc_service();
+  char host[kDosHostMax];
+  struct stat st;
+  return dos_maplstat(path, host, sizeof host, &st) == 0 ? 1 : 0;
+}
+
 // Wraps a write stream so that it counts against the free-space limit (f itself when there is none).
 static FILE* dos_counting(FILE* f, const char* m) {
   if (!f || dosst.limit < 0) return f;

@@ -307,6 +307,9 @@ FILE* dos_fopen_own(const char* path, const char* mode);
 int dos_appendown(const char* path, const void* data, size_t len);
 // 1 when path names a symbolic link (followed or not), else 0.
 int dos_islink(const char* path);
+// 1 when the name is taken: a file, a folder or a link (pointing anywhere or
+// nowhere), as dos_exists or dos_islink would say with one look; else 0.
+int dos_taken(const char* path);
 // Bytes free in a folder, within the tests' free-space limit. 0 done; 1 not a folder.
 int dos_freebytes(const char* folder, uint64_t* bytes);
 // The running program's own file, its real host path. 0 done; -1 not known or too long.

@@ -89,8 +89,8 @@ static int number_parse(const char* w, uint32_t* out) {
 
 int qobapp_appcfg_read() {
   if (!appcfg.name[0]) return 1;
-  if (dos_islink(appcfg.name)) return 1;  // the library's own file: never read through a link
-  FILE* f = qtfopen(appcfg.name, "rb");
+  // The library's own file: never read through a link.
+  FILE* f = qtfopen_own(appcfg.name, "rb");
   if (!f) return 1;
   char w[kNumberWord + 2];
   // A word that is no number ends the reading; the entries read so far stay.

@@ -78,7 +78,7 @@ int conv_create(conv_out* o, const char* path) {
   *o = {};
   // An existing name (a file, a folder, a link, even one pointing nowhere) is
   // never written into, replaced or removed: someone else made it.
-  if (dos_exists(path) || dos_islink(path)) return 1;
+  if (dos_taken(path)) return 1;
   snprintf(o->path, sizeof o->path, "%s", path);
   o->f = dos_tmpfile(path, o->tmp, sizeof o->tmp);
   return o->f ? 0 : 1;
