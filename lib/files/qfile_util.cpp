@@ -23,6 +23,14 @@ int qtfclose_build(FILE* f) {
   return fclose(f);
 }
 
+// A whole load reads straight into the caller's buffer: no stream buffer (and
+// no look at the file to size one), no read of an end the buffer cannot take.
+static FILE* qload_open(const char* path) {
+  FILE* f = qtfopen_build(path, "rb");
+  if (f) setvbuf(f, nullptr, _IONBF, 0);
+  return f;
+}
+
 // The open that the test is, without a stream; in the converter build it
 // takes a slot of the tracked table as that open and its close would.
 int qexist(const char* path) {
@@ -33,7 +41,8 @@ int qexist(const char* path) {
 }
 
 long qfilesize(const char* path) {
-  FILE* f = qtfopen_build(path, "rb");
+  // Unbuffered: the seek to the end then reads nothing of the file.
+  FILE* f = qload_open(path);
   if (!f) return 0;
   long n = 0;
   if (fseek(f, 0, SEEK_END) == 0) n = ftell(f);
@@ -90,14 +99,6 @@ static size_t read_into(FILE* f, uint8_t* buf, size_t cap, int div) {
   if (div != 1)
     for (size_t i = 0; i < n; i++) buf[i] = static_cast<uint8_t>(buf[i] / div);
   return n;
-}
-
-// A whole load reads straight into the caller's buffer: no stream buffer (and
-// no look at the file to size one), no read of an end the buffer cannot take.
-static FILE* qload_open(const char* path) {
-  FILE* f = qtfopen_build(path, "rb");
-  if (f) setvbuf(f, nullptr, _IONBF, 0);
-  return f;
 }
 
 int qloadfile(const char* path, void* buf, size_t bufsize) {
