@@ -64,7 +64,7 @@ static int hrconv_run(int argc, char** argv) {
   memset(bm, 0, kConvBitmapBytes);
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 320; x++) {
-      int c = fgetc(in);
+      int c = getc_unlocked(in);  // one thread: no lock a byte
       if (c == EOF) c = kConvSourceEnd;
       c64_setbit(bm, x, y, c != 0);
     }

@@ -64,7 +64,7 @@ static int ilaceconv_run(int argc, char** argv) {
   memset(ilacestate.b, 0, sizeof ilacestate.b);
   for (int y = 0; y < 200; y++)
     for (int x = 0; x < 640; x++) {
-      int c = fgetc(in);
+      int c = getc_unlocked(in);  // one thread: no lock a byte
       if (c == EOF) c = kConvSourceEnd;
       if (c == 0) continue;
       int hx = x / 2;

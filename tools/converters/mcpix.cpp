@@ -33,7 +33,7 @@ struct mcpixsource {
 
 static int mcpix_byte(mcpixsource* s) {
   if (s->mem) return s->pos < static_cast<size_t>(kConvPicture) ? s->mem[s->pos++] : kConvSourceEnd;
-  int c = fgetc(s->f);
+  int c = getc_unlocked(s->f);  // one thread: no lock a byte
   return c == EOF ? kConvSourceEnd : c;
 }
 
