@@ -2,9 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "qobos/bmp.h"
 #include "qobos/gl.h"
@@ -47,12 +50,15 @@ std::vector<uint8_t> bmp_file(const std::vector<uint8_t>& px) {
   return f;
 }
 
+// A file of its own (several runs of the bench may share the folder), removed by the caller.
 std::string temp_file(const char* name, const std::vector<uint8_t>& bytes) {
-  std::string path = std::string(P_tmpdir) + "/" + name;
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f) {
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+  std::string path = std::string(P_tmpdir) + "/" + name + ".XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd < 0) return "";
+  bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  if (close(fd) != 0 || !ok) {
+    remove(path.c_str());
+    return "";
   }
   return path;
 }
