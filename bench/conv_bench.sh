@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Whole-run time of each converter on a 320 x 200 picture (640 x 200 for ilaceconv)
 # beside cp of the same file, timed in one run: the medians and the ratio to cp's.
-# The processes are started directly, by hyperfine -N where it is installed, else by
-# the build's spawn_timer (the two commands in turn): nothing else is forked inside
-# a timed interval. A run that fails or a file that comes out wrong fails the
+# The processes are started directly, by hyperfine -N where it is installed (in short
+# rounds, the two commands in turn), else by the build's spawn_timer (in turn too):
+# nothing else is forked inside a timed interval. A run that fails or a file that comes out wrong fails the
 # script; a timing never does. Usage: bench/conv_bench.sh BUILD-FOLDER
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
@@ -35,10 +35,22 @@ pair() {
   if [ $use_hyperfine = 1 ]; then
     local prep=(--prepare "rm -f copy.raw")
     local prep2=(--prepare "rm -f $outs")
-    hyperfine -N -w 2 -r "$reps" --export-json times.json "${prep[@]}" "cp $input copy.raw" \
-      "${prep2[@]}" "$*" </dev/null >/dev/null 2>hyperfine.err ||
-      { cat hyperfine.err >&2; echo "conv_bench: $* failed" >&2; exit 1; }
-    python3 -c 'import json, sys; r = json.load(open("times.json"))["results"]; print(r[0]["median"], r[1]["median"])'
+    # In rounds of two runs each, the two commands in turn: a machine whose speed
+    # drifts (a disk that syncs slower for a while) then weighs on both alike.
+    local r
+    rm -f times.*.json
+    for ((r = 0; r < (reps + 1) / 2; r++)); do
+      hyperfine -N -w 1 -r 2 --export-json times.$r.json "${prep[@]}" "cp $input copy.raw" \
+        "${prep2[@]}" "$*" </dev/null >/dev/null 2>hyperfine.err ||
+        { cat hyperfine.err >&2; echo "conv_bench: $* failed" >&2; exit 1; }
+    done
+    python3 -c '
+import glob, json, statistics
+t = [[], []]
+for f in glob.glob("times.*.json"):
+    for i, r in enumerate(json.load(open(f))["results"]):
+        t[i] += r["times"]
+print(statistics.median(t[0]), statistics.median(t[1]))'
   else
     local rms=()
     for o in $outs; do rms+=(--rm "$o"); done
