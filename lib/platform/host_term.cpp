@@ -953,6 +953,7 @@ static void ht_signal(int sig) {
 // comes (the host's graphics driver, a loop) still ends, the terminal put back.
 static void ht_endbound(int) {
   ht_quickrestore();
+  dos_tmpfiles_remove();
   _exit(128 + host_input_endsig());
 }
 

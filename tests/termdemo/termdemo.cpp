@@ -114,7 +114,10 @@ static int demo_long() {
 }
 
 // After a key, computes for ever without calling the platform: only a signal ends it.
+// A temporary file is open meanwhile, which the end must remove.
 static int demo_busy() {
+  char tmp[256];
+  if (!dos_tmpfile("busy.out", tmp, sizeof tmp)) return 1;
   con_print("busy after a key\n");
   con_getkey();
   volatile unsigned long spins = 0;

@@ -273,6 +273,8 @@ TEST_F(TermdemoPty, OneEndSignalEndsWithinItsBound) {
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
   EXPECT_GE(took.count(), 4000) << "the program gets its seconds";
   EXPECT_TRUE(restored());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().rfind(".busy.out", 0), std::string::npos) << e.path() << " left behind";
 }
 
 // A terminal smaller than the screen shows the part that holds the cursor,
