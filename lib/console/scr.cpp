@@ -41,8 +41,7 @@ int scr_save(int n) {
 int scr_load(int n) {
   char name[32];
   scr_name(n, name, sizeof name);
-  if (dos_islink(name)) return 1;  // the library's own file: never read through a link
-  FILE* f = qtfopen(name, "rb");
+  FILE* f = qtfopen_own(name, "rb");  // the library's own file: never read through a link
   if (!f) return 1;
   int x = 0, y = 0;
   uint8_t text[kScrBytes];

@@ -249,6 +249,7 @@ int dos_samefile(const char* a, const char* b);
 // Which file a path names, to tell files apart without opening them again.
 struct dos_id {
   uint64_t dev = 0, ino = 0;
+  bool operator==(const dos_id&) const = default;
 };
 // 0 the path names an existing file or folder (its id in *id); 1 nothing.
 int dos_fileid(const char* path, dos_id* id);

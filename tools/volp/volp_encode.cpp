@@ -527,7 +527,9 @@ int volp_encode(const volpopts_rec& o, int32_t kind, const char* prefix, const c
         if (there < 0) damaged = 1;
         break;
       }
-      if (got == 0 ? outthere && id.dev == outid.dev && id.ino == outid.ino : dos_samefile(name, outpath)) {
+      // The frame's id comes with its read; a frame read the general way is looked at.
+      if (got != 0 && dos_fileid(name, &id) != 0) id = {};
+      if (outthere && id == outid) {
         con_printf("The output file %s is frame %s of the series: nothing written.\n", outpath, name);
         result = 3;
         break;
