@@ -71,30 +71,31 @@ static const cfgkept& cfg_kept(const char* path) {
 
 // What opening the file would do, answered from its kept bytes. The converter
 // build's opens are tracked, so each takes a slot as the real one would.
-static bool cfg_there(const char* path, bool tracked) {
-  return cfg_kept(path).there && (!tracked || qtfcharge());
+// The kept file, nullptr where the open would fail.
+static const cfgkept* cfg_there(const char* path, bool tracked) {
+  const cfgkept& k = cfg_kept(path);
+  return k.there && (!tracked || qtfcharge()) ? &k : nullptr;
 }
 
 int cfg_exists(const char* path) {
   if (!path) return 0;
-  return cfg_there(path, qob_converter()) ? 1 : 0;
+  return cfg_there(path, qob_converter()) != nullptr ? 1 : 0;
 }
 
 // A stream over the file's kept bytes (close it with fclose); nullptr where
 // the open would fail.
 static FILE* cfg_open(const char* path, bool tracked) {
-  if (!cfg_there(path, tracked)) return nullptr;
-  const cfgkept& k = cfg_kept(path);
+  const cfgkept* k = cfg_there(path, tracked);
+  if (!k) return nullptr;
   static char empty[1];
-  return fmemopen(k.bytes.empty() ? empty : const_cast<char*>(k.bytes.data()), k.bytes.size(), "rb");
+  return fmemopen(k->bytes.empty() ? empty : const_cast<char*>(k->bytes.data()), k->bytes.size(), "rb");
 }
 
 // qcfgfirstbyte from the kept bytes.
 static int cfg_firstbyte(bool tracked) {
   const char* path = cfg_filepath();
-  if (!cfg_there(path, tracked)) return '%';
-  const std::string& b = cfg_kept(path).bytes;
-  return b.empty() ? '%' : static_cast<uint8_t>(b[0]);
+  const cfgkept* k = cfg_there(path, tracked);
+  return !k || k->bytes.empty() ? '%' : static_cast<uint8_t>(k->bytes[0]);
 }
 
 static int readword(FILE* f, char* buf) { return tok_readword(f, buf, kCfgValueSize); }
