@@ -883,15 +883,17 @@ int dos_readfile(const char* path, std::vector<uint8_t>* buf, size_t cap, size_t
 
 static void dos_temps_atexit() { dos_tmpfiles_remove(); }
 
+// host as an absolute path, the current folder before a relative one; false
+// when it does not fit.
+static bool dos_abshost(const char* host, char* out, size_t size) {
+  if (host[0] == '/') return snprintf(out, size, "%s", host) < static_cast<int>(size);
+  char cwd[kDosHostMax];
+  return getcwd(cwd, sizeof cwd) && snprintf(out, size, "%s/%s", cwd, host) < static_cast<int>(size);
+}
+
 static int dos_temp_add(const char* host) {
   char abs[kDosHostMax];
-  if (host[0] == '/') {
-    snprintf(abs, sizeof abs, "%s", host);
-  } else {
-    char cwd[kDosHostMax];
-    if (!getcwd(cwd, sizeof cwd) || snprintf(abs, sizeof abs, "%s/%s", cwd, host) >= static_cast<int>(sizeof abs))
-      return -1;
-  }
+  if (!dos_abshost(host, abs, sizeof abs)) return -1;
   for (int i = 0; i < kDosMaxTemps; i++)
     if (!dostemps.used[i]) {
       memcpy(dostemps.path[i], abs, strlen(abs) + 1);
@@ -908,14 +910,8 @@ static int dos_temp_add(const char* host) {
 
 // Forgets the temporary file at host (a DOS path mapped just now), if it is one.
 static void dos_temp_forget(const char* host) {
-  char real[kDosHostMax];
-  const char* want = host;
-  if (host[0] != '/') {
-    char cwd[kDosHostMax];
-    if (!getcwd(cwd, sizeof cwd) || snprintf(real, sizeof real, "%s/%s", cwd, host) >= static_cast<int>(sizeof real))
-      return;
-    want = real;
-  }
+  char want[kDosHostMax];
+  if (!dos_abshost(host, want, sizeof want)) return;
   for (int i = 0; i < kDosMaxTemps; i++)
     if (dostemps.used[i] && strcmp(dostemps.path[i], want) == 0) dostemps.used[i] = 0;
 }
