@@ -35,14 +35,14 @@ void clip_task() {
   }
 }
 
-// The next name of the pattern whose file does not exist yet; a capture never
-// replaces a file, nor a link (even one that leads nowhere). The counter moves
-// past the numbers it skips.
+// The next name of the pattern that nothing holds yet; a capture never replaces
+// a file, not even one it cannot read, nor a link (even one that leads nowhere).
+// The counter moves past the numbers it skips.
 static void clip_name(const char* pattern, char* out) {
   const char* folder = startcfg.capturepath ? startcfg.capturepath : "./";
   for (;;) {
     snprintf(out, kClipNameSize, pattern, folder, unsigned(clipstate.counter));
-    if (!qexist(out) && !dos_islink(out)) return;
+    if (!dos_taken(out)) return;
     clipstate.counter++;
   }
 }

@@ -115,6 +115,22 @@ TEST_F(ClipTest, ExistingFilesAreNeverReplaced) {
   EXPECT_EQ(clipstate.counter, 6);
 }
 
+TEST_F(ClipTest, AFileThatCannotBeReadIsStillNotReplaced) {
+  dosfile_put("clip0003.bmp", "mine");
+  dosfile_put("clip0004.raw", "mine too");
+  pc_fail_path("clip0003.bmp", true, false);
+  pc_fail_path("clip0004.raw", true, false);
+  clipstate.counter = 3;
+  EXPECT_EQ(clip_bmp(), 0);
+  EXPECT_EQ(clip_raw(), 0);
+  pc_fail_path("clip0003.bmp", false, false);
+  pc_fail_path("clip0004.raw", false, false);
+  EXPECT_EQ(dosfile_get("clip0003.bmp"), "mine");
+  EXPECT_EQ(dosfile_get("clip0004.raw"), "mine too");
+  EXPECT_NE(dosfile_get("clip0004.bmp"), "<missing>");
+  EXPECT_NE(dosfile_get("clip0005.raw"), "<missing>");
+}
+
 TEST_F(ClipTest, OtherDepthsWriteNothingAndCount) {
   glsystem.bpp = 16;
   EXPECT_EQ(clip_bmp(), 16);
