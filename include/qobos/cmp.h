@@ -22,7 +22,8 @@ void cmp_reset();
 // Codes previous/current (C64 files) into base + ".cmp" and reports on standard output.
 // A current frame longer than the previous one codes its extra bytes as literals.
 // 0 written; 1 an input cannot be opened or is shorter than its 2-byte address;
-// 2 the output cannot be created or written (no partial file is left).
+// 2 the output cannot be created or written (no partial file is left; a file that
+// was there stays).
 int cmp_write(const char* prevpath, const char* curpath, const char* base, int tolerance);
 // 'T' becomes 'U' in both frames of the writer, over their lengths.
 void cmp_escape();

@@ -48,8 +48,9 @@ int pcx_load64k(const char* path, uint8_t* dst, size_t dstsize = kPcx64k);
 // Decodes a PCX into a raw file of at most w x h pixel bytes; palette flag 1 puts the
 // last 768 bytes of the PCX over the raw file's last 768 bytes, so the length stays (a
 // raw file shorter than that gets the palette's first bytes over its whole length).
-// 0 written; 1 the PCX cannot be opened, the raw file cannot be created, or the PCX is
-// empty (an empty raw file is then left); 3 shorter than the header (empty raw file left).
+// 0 written; 1 the PCX cannot be opened, the raw file cannot be created or written
+// whole (a raw file that was there stays), or the PCX is empty (an empty raw file is
+// then left); 3 shorter than the header (empty raw file left).
 int pcx_toraw(const char* pcxpath, const char* rawpath, uint8_t palflag);
 
 // Reads the 256 palette triples at the end of the file, each divided by 4, into pal[768].

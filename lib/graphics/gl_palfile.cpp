@@ -39,15 +39,14 @@ int gl_loadpal_text(const char* name, uint8_t* pal768) {
 }
 
 int gl_savepal_jasc(const char* name, const uint8_t* pal768) {
-  FILE* f = qtfopen(name, "wb");
+  qwhole w;
+  FILE* f = qwhole_open(&w, name, true);
   if (!f) return -1;
   // A DOS text file: every line ends in CR LF.
   bool ok = fputs("JASC-PAL\r\n0100\r\n256\r\n", f) >= 0;
   for (int i = 0; i < kPalEntries && ok; i++)
     ok = fprintf(f, "%u %u %u\r\n", pal768[3 * i], pal768[3 * i + 1], pal768[3 * i + 2]) > 0;
-  if (fflush(f) != 0) ok = false;
-  int rc = qtfclose(f);
-  return ok ? rc : -1;
+  return qwhole_close(&w) == 0 && ok ? 0 : -1;
 }
 
 int gl_readpal_jasc(const char* name) {

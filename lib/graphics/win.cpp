@@ -141,7 +141,8 @@ int win_redraw(int n) {
 
 // The file holds the reserved word, then arrays 0 to 24, each 1024 little-endian words.
 int win_savetable(const char* path) {
-  FILE* f = qtfopen(path, "wb");
+  qwhole w;
+  FILE* f = qwhole_open(&w, path, true);
   if (!f) return -1;
   static uint8_t buf[kWinTableBytes];
   memset(buf, 0, sizeof buf);
@@ -151,8 +152,8 @@ int win_savetable(const char* path) {
   put(buf, wintab.reserved);
   for (int k = 0; k < kWinArrays - 1; k++)
     for (int n = 0; n < kWinNumbers; n++) put(buf + 4 + (k * kWinNumbers + n) * 4, wintab.a[k][n]);
-  bool ok = fwrite(buf, 1, sizeof buf, f) == sizeof buf;
-  return qtfclose(f) == 0 && ok ? 0 : -1;
+  fwrite(buf, 1, sizeof buf, f);
+  return qwhole_close(&w) == 0 ? 0 : -1;
 }
 
 int win_loadtable(const char* path) {

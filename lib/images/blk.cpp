@@ -77,16 +77,17 @@ long blk_compress(const char* inpath, const char* outpath, int threshold) {
     if (c == kBlkAveraged) c = kBlkAveraged + 1;
   std::vector<uint8_t> out{uint8_t(kBlkSize)};
   long sum = blk_code(data.data(), data.size(), threshold, &out);
-  FILE* f = qtfopen(outpath, "wb");
+  qwhole w;
+  FILE* f = qwhole_open(&w, outpath, true);
   if (!f) {
     printf("blk_compress: Couldn't create %s.\n", outpath);
     return -1;
   }
-  bool ok = fwrite(out.data(), 1, out.size(), f) == out.size() && !ferror(f);
-  ok = qtfclose(f) == 0 && ok;
-  if (!ok) {
-    dos_remove(outpath);
-    printf("blk_compress: Couldn't write %s.\n", outpath);
+  fwrite(out.data(), 1, out.size(), f);
+  // A name that cannot take the file (a folder, a read-only file) is the create
+  // failure it always was.
+  if (int closed = qwhole_close(&w)) {
+    printf("blk_compress: Couldn't %s %s.\n", closed == 1 ? "create" : "write", outpath);
     return -1;
   }
   return sum;
@@ -130,19 +131,18 @@ int blk_expand(const char* inpath, const char* outpath) {
     printf("blk_expand: Couldn't open %s.\n", inpath);
     return 1;
   }
-  FILE* out = qtfopen(outpath, "wb");
+  qwhole w;
+  FILE* out = qwhole_open(&w, outpath, true);
   if (!out) {
     qtfclose(in);
     printf("blk_expand: Couldn't create %s.\n", outpath);
     return 1;
   }
+  // A damaged stream still leaves what it stood for up to the damage.
   int rc = blk_expand_stream(in, out);
-  bool ok = !ferror(out);
   qtfclose(in);
-  ok = qtfclose(out) == 0 && ok;
-  if (!ok) {
-    dos_remove(outpath);
-    printf("blk_expand: Couldn't write %s.\n", outpath);
+  if (int closed = qwhole_close(&w)) {
+    printf("blk_expand: Couldn't %s %s.\n", closed == 1 ? "create" : "write", outpath);
     return 1;
   }
   return rc;

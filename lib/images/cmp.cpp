@@ -78,18 +78,18 @@ int cmp_write(const char* prevpath, const char* curpath, const char* base, int t
   printf("Writing %s ...\n", name);
   std::vector<uint8_t> items;
   cmp_code(&items);
-  FILE* f = qtfopen_build(name, "wb");
+  qwhole w;
+  FILE* f = qwhole_open(&w, name);
   if (!f) {
     printf("cmp_write: Couldn't create %s.\n", name);
     cmp_reset();
     return 2;
   }
   le_putw(kCmpMagic, f);
-  bool ok = fwrite(items.data(), 1, items.size(), f) == items.size() && !ferror(f);
-  ok = qtfclose_build(f) == 0 && ok;
-  if (!ok) {
-    dos_remove(name);
-    printf("cmp_write: Couldn't write %s.\n", name);
+  fwrite(items.data(), 1, items.size(), f);
+  // A name that cannot take the file is the create failure it always was.
+  if (int closed = qwhole_close(&w)) {
+    printf("cmp_write: Couldn't %s %s.\n", closed == 1 ? "create" : "write", name);
     cmp_reset();
     return 2;
   }

@@ -397,7 +397,8 @@ int pcx_toraw(const char* pcxpath, const char* rawpath, uint8_t palflag) {
   pcxstate.stored = 0;
   FILE* f = qtfopen_build(pcxpath, "rb");
   if (!f) return 1;
-  FILE* out = qtfopen_build(rawpath, "wb");
+  qwhole w;
+  FILE* out = qwhole_open(&w, rawpath);
   if (!out) {
     qtfclose_build(f);
     return 1;
@@ -432,7 +433,12 @@ int pcx_toraw(const char* pcxpath, const char* rawpath, uint8_t palflag) {
       if (fseek(out, -take, SEEK_CUR) == 0) fwrite(pal, 1, got, out);
     }
   }
-  qtfclose_build(out);
+  // An empty or headless PCX still leaves its empty raw file. A name that cannot
+  // take the raw file is the failed create it was, before any look at the PCX;
+  // a raw file not written whole is 1 too, and the old one stays.
+  int closed = qwhole_close(&w);
+  if (closed == 1) pcxstate.stored = 0;
+  if (closed == 1 || (closed == 2 && rc == 0)) rc = 1;
   qtfclose_build(f);
   return rc;
 }

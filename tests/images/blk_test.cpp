@@ -62,6 +62,7 @@ TEST_F(BlkTest, ExpandWorkedExampleAndDamagedStreams) {
       {"\x04" "abcdef", 0, "abcdef"},
       {bytes("\x04\x54", 2), 0, ""},
       {bytes("\x10\x54\x00\x01", 4), 2, ""},
+      {bytes("\x04" "abcd\x54\x00", 7), 2, "abcd"},  // the bytes before the damage stay
       {bytes("\x00" "abc", 4), 2, ""},
       {"", 0, ""},
   };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "imgtest.h"
@@ -183,6 +185,10 @@ TEST_F(PcxTest, ToRawFailures) {
   EXPECT_EQ(load_bytes(at("e.raw")).size(), 0u);
   write("ok.pcx", pcx_make(2, 1, {1, 2}));
   EXPECT_EQ(pcx_toraw(at("ok.pcx").c_str(), at("nodir/x.raw").c_str(), 0), 1);
+  // A raw name that cannot take a file fails before the PCX is looked at.
+  write("short.pcx", {10, 5});
+  ASSERT_EQ(mkdir(at("d.raw").c_str(), 0755), 0);
+  EXPECT_EQ(pcx_toraw(at("short.pcx").c_str(), at("d.raw").c_str(), 0), 1);
 }
 
 TEST_F(PcxTest, PaletteIsTheLast768BytesDividedBy4) {
