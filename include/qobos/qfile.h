@@ -54,9 +54,15 @@ struct qwhole {
   char tmp[kQPathSize] = {};
 };
 FILE* qwhole_open(qwhole* w, const char* path, bool tracked = false);
+// How a whole file goes to path: 1 a new file takes its place (nothing there,
+// or a regular file that may be written); 2 a device, written straight; 0
+// neither (a folder, a read-only file), as DOS refuses to open it for writing.
+int qwhole_target(const char* path);
 // 0 the file is in place; 1 it could not be put there; 2 a write failed (the
 // temporary file is removed and the old file stays in both cases).
 int qwhole_close(qwhole* w);
+// Closes the stream and removes the temporary file: the old file stays as it was.
+void qwhole_drop(qwhole* w);
 // 1 the file opens for reading, 0 not.
 int qexist(const char* path);
 // Size in bytes; 0 when it cannot be opened.
@@ -103,7 +109,8 @@ int XCOPY(const char* src, const char* dst);
 // Sum of the bytes modulo 2^32; 0xFFFFFFFF when it cannot be opened.
 uint32_t fchksum32(const char* path);
 // Names matching the pattern, one a line, then "**". Result: the count
-// (converter build: 0); 0 when the list cannot be created.
+// (converter build: 0); 0 when the list cannot be created or written whole
+// (the file that was there then stays).
 int qdirtofile(const char* pattern, const char* listpath);
 // Names matching the pattern into new strings list[0..]; at most max entries.
 // Result: the count.

@@ -141,12 +141,15 @@ int VIEWDOCPAGE(const char* page) {
 void pager_filetoupper(const char* src, const char* dst) {
   FILE* in = qtfopen(src, "rb");
   if (!in) pc_exit(1);
-  FILE* out = qtfopen(dst, "wb");
+  qwhole w;
+  FILE* out = qwhole_open(&w, dst, true);
   if (!out) {
     qtfclose(in);
     pc_exit(2);
   }
   for (int c; (c = getc(in)) != EOF;) putc(toupper(static_cast<unsigned char>(c)), out);
   qtfclose(in);
-  qtfclose(out);
+  // A target that cannot be written whole counts as one that cannot be made;
+  // the file that was there stays.
+  if (qwhole_close(&w) != 0) pc_exit(2);
 }

@@ -7,6 +7,7 @@
 #include "qobos/con.h"  // up: the copy-job and counter waits end on ESC from the console
 #include "qobos/gl.h"  // up: the report goes to the screen when the desktop is up
 #include "qobos/msb.h"
+#include "qobos/qfile.h"
 #include "qobos/qobsys.h"
 
 tasktab_rec tasktab;
@@ -23,17 +24,42 @@ static tmhook_rec tmhook;
 
 static bool tm_conv() { return qob_converter(); }
 
-static void tm_closejob(int i) {
+// A job writes its target beside it under a name of its own (a device
+// straight); the name is the target's only once every byte is there.
+struct tmjobs_rec {
+  char tmp[kMaxCopyJobs][kDosMaxPath + 1] = {};
+};
+static tmjobs_rec tmjobs;
+
+// whole: the job copied every byte, so its file takes the target's place;
+// else the file is removed and the target stays as it was.
+static void tm_closejob(int i, bool whole = false) {
   if (copyjob.srcfile[i] != nullptr) std::fclose(copyjob.srcfile[i]);
-  if (copyjob.dstfile[i] != nullptr) std::fclose(copyjob.dstfile[i]);
+  if (copyjob.dstfile[i] != nullptr) {
+    if (std::ferror(copyjob.dstfile[i])) whole = false;
+    if (dos_tmpclose(copyjob.dstfile[i]) != 0) whole = false;
+    char* tmp = tmjobs.tmp[i];
+    if (tmp[0] && !(whole && dos_replace(tmp, copyjob.dstname[i]) == 0)) dos_remove(tmp);
+  }
+  tmjobs.tmp[i][0] = 0;
   copyjob.srcfile[i] = nullptr;
   copyjob.dstfile[i] = nullptr;
+}
+
+static FILE* tm_opentarget(int i) {
+  const char* name = copyjob.dstname[i];
+  tmjobs.tmp[i][0] = 0;
+  if (name == nullptr) return nullptr;
+  int target = qwhole_target(name);
+  if (target == 2) return dos_fopen(name, "wb");
+  return target == 1 ? dos_tmpfile(name, tmjobs.tmp[i], sizeof tmjobs.tmp[i]) : nullptr;
 }
 
 void tm_reset() {
   for (int i = 0; i < kMaxCopyJobs; i++) tm_closejob(i);
   tasktab = {};
   copyjob = {};
+  tmjobs = {};
   systemtimer = {};
   tmhook = {};
 }
@@ -195,7 +221,7 @@ static void tm_stepjob(int i) {
       copyjob.state[i] = 0;
       return;
     }
-    FILE* dst = copyjob.dstname[i] ? dos_fopen(copyjob.dstname[i], "wb") : nullptr;
+    FILE* dst = tm_opentarget(i);
     if (dst == nullptr) {
       std::fclose(src);
       copyjob.state[i] = 0;
@@ -208,7 +234,7 @@ static void tm_stepjob(int i) {
     copyjob.dstfile[i] = dst;
     copyjob.size[i] = size > 0x7FFFFFFF || size < 0 ? 0x7FFFFFFF : static_cast<int32_t>(size);
     if (copyjob.size[i] == 0) {
-      tm_closejob(i);
+      tm_closejob(i, true);
       copyjob.state[i] = 0;
     }
     return;
@@ -223,7 +249,7 @@ static void tm_stepjob(int i) {
   std::fputc(c, copyjob.dstfile[i]);
   copyjob.done[i]++;
   if (copyjob.done[i] == copyjob.size[i]) {
-    tm_closejob(i);
+    tm_closejob(i, true);
     copyjob.state[i] = 0;
   }
 }

@@ -140,7 +140,9 @@ FILE* qwhole_open(qwhole* w, const char* path, bool tracked) {
   *w = {};
   w->tracked = tracked;
   if (!path || snprintf(w->path, sizeof w->path, "%s", path) >= static_cast<int>(sizeof w->path)) return nullptr;
-  w->device = dos_filekind(path) == 3;
+  int target = qwhole_target(path);
+  if (target == 0) return nullptr;
+  w->device = target == 2;
   if (!w->device) {
     FILE* made = dos_tmpfile(path, w->tmp, sizeof w->tmp);
     if (!made) return nullptr;
@@ -153,6 +155,16 @@ FILE* qwhole_open(qwhole* w, const char* path, bool tracked) {
   return w->f;
 }
 
+// Refused before a byte is written, so the caller says what it said when the
+// open itself failed.
+int qwhole_target(const char* path) {
+  int kind = dos_filekind(path);
+  if (kind == 3) return 2;
+  unsigned attr = 0;
+  if (kind == 0 || (kind == 1 && dos_getattr(path, &attr) == 0 && !(attr & kDosReadOnly))) return 1;
+  return 0;
+}
+
 int qwhole_close(qwhole* w) {
   if (!w->f) return 1;
   bool ok = fflush(w->f) == 0 && !ferror(w->f);
@@ -162,6 +174,13 @@ int qwhole_close(qwhole* w) {
   if (ok && dos_replace(w->tmp, w->path) == 0) return 0;
   dos_remove(w->tmp);
   return ok ? 1 : 2;
+}
+
+void qwhole_drop(qwhole* w) {
+  if (!w->f) return;
+  w->tracked ? qtfclose(w->f) : qtfclose_build(w->f);
+  w->f = nullptr;
+  if (!w->device) dos_remove(w->tmp);
 }
 
 static int qsave_whole(const char* path, const uint8_t* head, size_t headn, const void* buf, size_t n) {
@@ -210,7 +229,8 @@ int XCOPY(const char* src, const char* dst) {
   long n = qfilesize(src);
   FILE* in = qtfopen_build(src, "rb");
   if (!in) return 1;
-  FILE* out = qtfopen_build(dst, "wb");
+  qwhole w;
+  FILE* out = qwhole_open(&w, dst);
   if (!out) {
     qtfclose_build(in);
     qobsys_print("Cannot create output file.\n");
@@ -225,8 +245,12 @@ int XCOPY(const char* src, const char* dst) {
     }
   }
   qtfclose_build(in);
-  if (qtfclose_build(out) != 0) failed = 1;
-  if (failed) return 1;
+  // A copy that fell short never takes the target's place.
+  if (failed) {
+    qwhole_drop(&w);
+    return 1;
+  }
+  if (qwhole_close(&w) != 0) return 1;
   return qexist(dst) ? 0 : 1;
 }
 
@@ -264,7 +288,8 @@ int qdirtofile(const char* pattern, const char* listpath) {
   if (!pattern) return 0;
   dos_find find;
   int r = dos_findfirst(pattern, 0, &find);
-  FILE* out = qtfopen_build(listpath, "wb");
+  qwhole w;
+  FILE* out = qwhole_open(&w, listpath);
   if (!out) return 0;
   int count = 0;
   while (r == 0) {
@@ -273,7 +298,8 @@ int qdirtofile(const char* pattern, const char* listpath) {
     r = dos_findnext(&find);
   }
   fprintf(out, "**\n");
-  qtfclose_build(out);
+  // A list that could not be written whole holds no names.
+  if (qwhole_close(&w) != 0) return 0;
   return qob_converter() ? 0 : count;
 }
 

@@ -53,7 +53,9 @@ static dosrec dosst;
 
 // The temporary files still open: absolute host paths, so a change of folder
 // does not lose them. Read by the exit and signal paths, which only unlink.
-constexpr int kDosMaxTemps = 64;
+// Room for one beside each of the 200 background copies the timer can run at
+// once, and for the writes made meanwhile.
+constexpr int kDosMaxTemps = 256;
 struct dos_temptab {
   char path[kDosMaxTemps][kDosHostMax] = {};
   volatile sig_atomic_t used[kDosMaxTemps] = {};

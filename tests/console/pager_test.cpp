@@ -1,6 +1,9 @@
 // Pagers and the document viewer on the text screen: pages, prompts, colours, search order.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -214,6 +217,38 @@ TEST_F(PagerTest, FileToUpperEndsTheProgramOnFailure) {
   dosfile_put("s.txt", "a");
   EXPECT_EXIT(pager_filetoupper("nosuch.txt", "t.txt"), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(pager_filetoupper("s.txt", "nofolder/t.txt"), ::testing::ExitedWithCode(2), "");
+}
+
+// The copy is written whole: a disk that fills part way ends the program as a
+// target that cannot be made does, and the old file stays with nothing beside
+// it; a link at the target is replaced, the file it led to untouched.
+TEST_F(PagerTest, FileToUpperWritesItsTargetWhole) {
+  std::string src;
+  for (int i = 0; i < 300; i++) src += static_cast<char>('a' + i % 26);
+  dosfile_put("s.txt", src);
+  dosfile_put("t.txt", "old");
+  const std::vector<std::string> before = folder_names(root);
+  EXPECT_EXIT(
+      {
+        pc_set_freespace(100);
+        pager_filetoupper("s.txt", "t.txt");
+      },
+      ::testing::ExitedWithCode(2), "");
+  EXPECT_EQ(dosfile_get("t.txt"), "old");
+  EXPECT_EQ(folder_names(root), before) << "a temporary file is left";
+
+  dosfile_put("victim.txt", "keep me");
+  ASSERT_EQ(unlink(at("t.txt").c_str()), 0);
+  ASSERT_EQ(symlink(at("victim.txt").c_str(), at("t.txt").c_str()), 0);
+  pager_filetoupper("s.txt", "t.txt");
+  EXPECT_EQ(dosfile_get("victim.txt"), "keep me");
+  struct stat st;
+  ASSERT_EQ(lstat(at("t.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  std::string upper = src;
+  for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+  EXPECT_EQ(dosfile_get("t.txt"), upper);
+  EXPECT_EQ(pc_tmpfiles_open(), 0);
 }
 
 }  // namespace

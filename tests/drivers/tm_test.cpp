@@ -1,10 +1,16 @@
 // Task master on the manual clock: task order, counters, the two acknowledgements, the lost tick.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "dosfiles.h"
 #include "platform.h"
 #include "platform_test.h"
 #include "progrun.h"
@@ -185,6 +191,103 @@ TEST_F(TmTest, WaitForDormantJobEndsOnlyOnEsc) {
   pc_bios_pushkey(0x011B);
   EXPECT_EQ(tm_waitjobs(), 1);
   EXPECT_NE(std::strstr(errbuf.text, "*BREAK*\n"), nullptr);
+}
+
+// A job's target takes its new bytes only once all of them are there: a job
+// that ends short, whatever ends it, leaves the old file and nothing beside it.
+TEST_F(TmTest, CopyJobThatEndsShortKeepsTheOldTarget) {
+  const std::string data = "QOBOS copy job, long enough to be cut short\n";
+  struct {
+    const char* what;
+    std::function<void()> run;
+  } cases[] = {
+      {"disk full",
+       [] {
+         pc_set_freespace(5);
+         tm_addcopyjob(1, "src.bin", "dst.bin");
+         for (int i = 0; i < 100 && copyjob.state[0] != 0; i++) pc_tick();
+         pc_set_freespace(-1);
+         EXPECT_EQ(copyjob.state[0], 0);
+       }},
+      {"reset in the middle",
+       [] {
+         tm_addcopyjob(1, "src.bin", "dst.bin");
+         for (int i = 0; i < 4; i++) pc_tick();
+         ASSERT_EQ(copyjob.state[0], 1);
+         tm_reset();
+       }},
+      {"program ends in the middle",
+       [] {
+         EXPECT_EXIT(
+             {
+               tm_addcopyjob(1, "src.bin", "dst.bin");
+               for (int i = 0; i < 4; i++) pc_tick();
+               std::exit(copyjob.state[0] == 1 ? 0 : 3);
+             },
+             ::testing::ExitedWithCode(0), "");
+       }},
+      {"read-only target: refused at once, as DOS would",
+       [] {
+         ASSERT_EQ(dos_setattr("dst.bin", kDosReadOnly), 0);
+         tm_addcopyjob(1, "src.bin", "dst.bin");
+         pc_tick();
+         EXPECT_EQ(copyjob.state[0], 0);
+         EXPECT_EQ(dos_setattr("dst.bin", 0), 0);
+       }},
+  };
+  ASSERT_TRUE(file_write(at("src.bin"), data));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(file_write(at("dst.bin"), "old"));
+    const std::vector<std::string> before = folder_names(root);
+    TaskMasterON();
+    tasktab.power = 1;
+    c.run();
+    tm_reset();
+    EXPECT_EQ(dosfile_get("dst.bin"), "old");
+    EXPECT_EQ(folder_names(root), before) << "a temporary file is left";
+    EXPECT_EQ(pc_tmpfiles_open(), 0);
+  }
+}
+
+// A link at the target is replaced by the copy; the file it led to is untouched.
+TEST_F(TmTest, CopyJobReplacesALinkAtItsTarget) {
+  const std::string data = "QOBOS copy job\n";
+  ASSERT_TRUE(file_write(at("src.bin"), data));
+  ASSERT_TRUE(file_write(at("victim.bin"), "keep me"));
+  ASSERT_EQ(symlink(at("victim.bin").c_str(), at("dst.bin").c_str()), 0);
+  TaskMasterON();
+  tasktab.power = 4;
+  tm_addcopyjob(1, "src.bin", "dst.bin");
+  for (int i = 0; i < 10; i++) pc_tick();
+  EXPECT_EQ(copyjob.state[0], 0);
+  EXPECT_EQ(dosfile_get("victim.bin"), "keep me");
+  struct stat st;
+  ASSERT_EQ(lstat(at("dst.bin").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(dosfile_get("dst.bin"), data);
+}
+
+// Every job of the full table can be under way at once, each with its own
+// file beside its target, and each one's copy arrives whole.
+TEST_F(TmTest, EveryCopyJobAtOnceCopiesWhole) {
+  std::vector<std::string> src, dst;
+  for (int i = 0; i < kMaxCopyJobs; i++) {
+    src.push_back("s" + std::to_string(i));
+    dst.push_back("d" + std::to_string(i));
+    ASSERT_TRUE(file_write(at(src.back()), "job " + std::to_string(i)));
+  }
+  TaskMasterON();
+  tasktab.power = 1;
+  for (int i = 0; i < kMaxCopyJobs; i++) tm_addcopyjob(1, src[i].c_str(), dst[i].c_str());
+  pc_tick();  // every job opens its files
+  EXPECT_EQ(pc_tmpfiles_open(), kMaxCopyJobs);
+  for (int t = 0; t < 10; t++) pc_tick();
+  EXPECT_EQ(pc_tmpfiles_open(), 0);
+  for (int i = 0; i < kMaxCopyJobs; i++) {
+    EXPECT_EQ(copyjob.state[i], 0) << i;
+    EXPECT_EQ(dosfile_get(dst[i].c_str()), "job " + std::to_string(i)) << i;
+  }
 }
 
 }  // namespace

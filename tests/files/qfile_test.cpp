@@ -1,7 +1,11 @@
 // Tracked file handles and the file utilities, in both builds.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "platform_test.h"
@@ -264,6 +268,84 @@ TEST_F(QfileTest, CopyThatCannotWriteEverythingFails) {
   EXPECT_EQ(XCOPY("c:/src.bin", "c:/dst.bin"), 1);
   captured();
   pc_set_freespace(-1);
+}
+
+// The copy and the listing write their target whole, in either build: a disk
+// that fills part way keeps the old file and leaves nothing beside it, and a
+// link at the name is replaced, the file it led to untouched.
+TEST_F(QfileTest, CopyAndListingWriteTheirTargetWhole) {
+  std::string src(1000, '\0');
+  for (size_t i = 0; i < src.size(); i++) src[i] = static_cast<char>(i * 37 % 251);
+  put("c:/src.bin", src);
+  for (int i = 0; i < 40; i++) put(("c:/picture" + std::to_string(i) + ".pcx").c_str(), "");
+  struct {
+    const char* what;
+    int (*write)(const char* target);
+    int failed;                // the result of a write that fell short
+    const std::string* bytes;  // what a whole write holds, where known here
+  } writers[] = {
+      {"XCOPY",
+       [](const char* t) {
+         if (qexist(t)) pc_bios_pushkey('y');  // overwrite
+         return XCOPY("c:/src.bin", t);
+       },
+       1, &src},
+      {"qdirtofile", [](const char* t) { return qdirtofile("c:/*.pcx", t); }, 0, nullptr},
+  };
+  for (qobbuild b : {kBuildStandard, kBuildConverter})
+    for (const auto& w : writers) {
+      SCOPED_TRACE(std::string(w.what) + (b == kBuildConverter ? ", converter build" : ", standard build"));
+      qobsys.build = b;
+      capture();
+      const int whole = w.write("c:/fresh.txt");
+      const std::string want = get("c:/fresh.txt");
+      ASSERT_GT(want.size(), 500u);
+      if (w.bytes) {
+        EXPECT_TRUE(want == *w.bytes);
+      }
+
+      put("c:/out.txt", "old");
+      const std::vector<std::string> before = folder_names(at("c"));
+      pc_set_freespace(100);
+      EXPECT_EQ(w.write("c:/out.txt"), w.failed);
+      pc_set_freespace(-1);
+      EXPECT_EQ(get("c:/out.txt"), "old");
+      EXPECT_EQ(folder_names(at("c")), before) << "a temporary file is left";
+      EXPECT_EQ(pc_tmpfiles_open(), 0);
+
+      put("c:/victim.txt", "keep me");
+      ASSERT_EQ(unlink(at("c/out.txt").c_str()), 0);
+      ASSERT_EQ(symlink(at("c/victim.txt").c_str(), at("c/out.txt").c_str()), 0);
+      EXPECT_EQ(w.write("c:/out.txt"), whole);
+      EXPECT_EQ(get("c:/victim.txt"), "keep me");
+      struct stat st;
+      ASSERT_EQ(lstat(at("c/out.txt").c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_TRUE(get("c:/out.txt") == want);
+      captured();
+      for (const char* f : {"c:/fresh.txt", "c:/out.txt", "c:/victim.txt"}) EXPECT_EQ(dos_remove(f), 0) << f;
+    }
+}
+
+// What DOS would not open for writing is refused before a byte is copied, and
+// the copy says so as it always did.
+TEST_F(QfileTest, CopyOntoWhatCannotBeWrittenCannotCreateIt) {
+  put("c:/src.bin", "new");
+  put("c:/ro.bin", "old");
+  ASSERT_EQ(qchmod("c:/ro.bin", kDosReadOnly), 0);
+  ASSERT_EQ(dos_mkdir("c:/sub"), 0);
+  const std::vector<std::string> before = folder_names(at("c"));
+  for (const char* target : {"c:/ro.bin", "c:/sub"}) {
+    SCOPED_TRACE(target);
+    if (qexist(target)) pc_bios_pushkey('y');
+    capture();
+    EXPECT_EQ(XCOPY("c:/src.bin", target), 1);
+    std::string out = captured();
+    EXPECT_NE(out.find("Cannot create output file."), std::string::npos) << out;
+    EXPECT_EQ(folder_names(at("c")), before);
+  }
+  EXPECT_EQ(get("c:/ro.bin"), "old");
+  EXPECT_EQ(qchmod("c:/ro.bin", 0), 0);
 }
 
 TEST_F(QfileTest, SaversReportAShortWriteAndKeepTheOldFile) {

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "platform.h"
@@ -26,6 +28,13 @@ std::string dosfile_get(const char* dospath) {
   while ((c = fgetc(f)) != EOF) s += static_cast<char>(c);
   fclose(f);
   return s;
+}
+
+std::vector<std::string> folder_names(const std::string& hostdir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(hostdir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 FILE* stream_of(const std::string& bytes) {
