@@ -2,6 +2,7 @@
 #include "qobos/cfg.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,6 +132,30 @@ int cfg_findtoken(FILE* f, const char* word) {
     if (strcmp(w, word) == 0) return 0;
   }
   return 1;
+}
+
+int cfg_readsection(const char* group, char** names, int capacity) {
+  // The kept bytes, as every lookup of the start reads them.
+  FILE* f = group ? cfg_open(kCfgPath, false) : nullptr;
+  if (!f) return -1;
+  if (cfg_findpair(f, "begin", group) != 0) {
+    fclose(f);
+    return -1;
+  }
+  int count = 0;
+  char w[kCfgValueSize];
+  while (tok_readword(f, w, sizeof w) == 0 && strcmp(w, "end.") != 0) {
+    size_t n = strlen(w);
+    if (n == 0 || w[n - 1] != '=') continue;
+    if (names && count < capacity) {
+      char* name = static_cast<char*>(calloc(kCfgValueSize, 1));
+      if (name) memcpy(name, w, n - 1);
+      names[count] = name;
+    }
+    count++;
+  }
+  fclose(f);
+  return count;
 }
 
 // Group search, then variable search inside the group. 0 the stream stands

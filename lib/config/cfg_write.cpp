@@ -175,26 +175,3 @@ int cfg_set(const char* group, const char* name, const char* value) {
   if (cfg_locate(path) != 0) return 1;
   return cfg_write(path, group, name, value);
 }
-
-int cfg_readsection(const char* group, char** names, int capacity) {
-  FILE* f = group ? dos_fopen(kCfgPath, "rb") : nullptr;
-  if (!f) return -1;
-  if (cfg_findpair(f, "begin", group) != 0) {
-    fclose(f);
-    return -1;
-  }
-  int count = 0;
-  char w[kCfgValueSize];
-  while (tok_readword(f, w, sizeof w) == 0 && strcmp(w, "end.") != 0) {
-    size_t n = strlen(w);
-    if (n == 0 || w[n - 1] != '=') continue;
-    if (names && count < capacity) {
-      char* name = static_cast<char*>(calloc(kCfgValueSize, 1));
-      if (name) memcpy(name, w, n - 1);
-      names[count] = name;
-    }
-    count++;
-  }
-  fclose(f);
-  return count;
-}

@@ -524,7 +524,8 @@ int count_of(const std::string& s, const std::string& what) {
 }
 
 // A frame costs an open, a fstat, one read and a close, nothing more; the
-// output is told apart from the frames once, not at every frame. Counted with
+// output is told apart from the frames once, not at every frame; the
+// configuration is read once. Counted with
 // strace where it is installed.
 TEST_F(VolpProgTest, FramesAreReadWithFourCalls) {
   const char* strace = "/usr/bin/strace";
@@ -566,6 +567,8 @@ TEST_F(VolpProgTest, FramesAreReadWithFourCalls) {
   r = prog_run(strace, {"-o", cwd + "/calls.txt", VOLP_PROGRAM, "f/pic", "out.anm"}, cwd, root, nullptr, env);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(count_of(out("calls.txt"), "\"out.anm\""), count_of(out("calls2.txt"), "\"out.anm\""));
+  // The start reads the configuration it found once, the drive table included.
+  EXPECT_EQ(count_of(out("calls.txt"), "/c/qobos.cfg\", O_RDONLY"), 1) << out("calls.txt");
 }
 
 // The help and pager commands end at the end of standard input and page as they should.
