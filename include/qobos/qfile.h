@@ -27,6 +27,11 @@ FILE* qtfopen(const char* path, const char* mode);
 FILE* qtfopen_own(const char* path, const char* mode);
 // Empties the stream's slot, lowers files, closes it. Result 0.
 int qtfclose(FILE* f);
+// The table's slot for a stream opened another way, once qtfroom() said there
+// is one (nullptr stays nullptr and takes none); and its release, which leaves
+// the stream open.
+FILE* qtftrack(FILE* f);
+void qtfrelease(FILE* f);
 // A tracked open and close of a file whose bytes were already in memory: it
 // takes the slot that the open would have taken. false when the table is full,
 // where the open would have failed.
@@ -42,10 +47,12 @@ int qtfclose_build(FILE* f);
 void qobstdio_report();
 
 // A whole file written as a stream: its bytes go into a temporary file beside
-// path (opened through the build's tracked open), which takes path's place at
-// qwhole_close; a link at path is replaced, never written through; a device is
-// written straight. tracked: through the tracked table in either build.
+// path, which takes path's place at qwhole_close; a link at path is replaced,
+// never written through; a device is written straight. The stream takes a
+// slot of the tracked table as the open it stands for would: kQWholeBuild in
+// the converter build, kQWholeTracked in either, kQWholeDirect never.
 // qwhole_open: the stream, or nullptr when none can be made.
+enum qwhole_way { kQWholeBuild, kQWholeTracked, kQWholeDirect };
 struct qwhole {
   FILE* f = nullptr;
   bool device = false;
@@ -53,7 +60,7 @@ struct qwhole {
   char path[kQPathSize] = {};
   char tmp[kQPathSize] = {};
 };
-FILE* qwhole_open(qwhole* w, const char* path, bool tracked = false);
+FILE* qwhole_open(qwhole* w, const char* path, qwhole_way way = kQWholeBuild);
 // How a whole file goes to path: 1 a new file takes its place (nothing there,
 // or a regular file that may be written); 2 a device, written straight; 0
 // neither (a folder, a read-only file), as DOS refuses to open it for writing.

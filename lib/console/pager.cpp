@@ -142,7 +142,7 @@ void pager_filetoupper(const char* src, const char* dst) {
   FILE* in = qtfopen(src, "rb");
   if (!in) pc_exit(1);
   qwhole w;
-  FILE* out = qwhole_open(&w, dst, true);
+  FILE* out = qwhole_open(&w, dst, kQWholeTracked);
   if (!out) {
     qtfclose(in);
     pc_exit(2);

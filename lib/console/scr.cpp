@@ -30,7 +30,7 @@ int scr_save(int n) {
   scr_get(text);
   // A whole file beside its name, so a link there is replaced, never written through.
   qwhole w;
-  FILE* f = qwhole_open(&w, name, true);
+  FILE* f = qwhole_open(&w, name, kQWholeTracked);
   if (!f) return 1;
   fprintf(f, "%d ", cio_wherex());
   fprintf(f, "%d ", cio_wherey());

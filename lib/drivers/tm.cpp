@@ -24,42 +24,33 @@ static tmhook_rec tmhook;
 
 static bool tm_conv() { return qob_converter(); }
 
-// A job writes its target beside it under a name of its own (a device
-// straight); the name is the target's only once every byte is there.
-struct tmjobs_rec {
-  char tmp[kMaxCopyJobs][kDosMaxPath + 1] = {};
-};
-static tmjobs_rec tmjobs;
+// A job writes its target whole: the name is the target's only once every
+// byte is there. Its opens are its own, outside the tracked table.
+static qwhole tmtargets[kMaxCopyJobs];
 
 // whole: the job copied every byte, so its file takes the target's place;
-// else the file is removed and the target stays as it was.
+// else the target stays as it was.
 static void tm_closejob(int i, bool whole = false) {
   if (copyjob.srcfile[i] != nullptr) std::fclose(copyjob.srcfile[i]);
   if (copyjob.dstfile[i] != nullptr) {
-    if (std::ferror(copyjob.dstfile[i])) whole = false;
-    if (dos_tmpclose(copyjob.dstfile[i]) != 0) whole = false;
-    char* tmp = tmjobs.tmp[i];
-    if (tmp[0] && !(whole && dos_replace(tmp, copyjob.dstname[i]) == 0)) dos_remove(tmp);
+    if (whole)
+      qwhole_close(&tmtargets[i]);
+    else
+      qwhole_drop(&tmtargets[i]);
   }
-  tmjobs.tmp[i][0] = 0;
   copyjob.srcfile[i] = nullptr;
   copyjob.dstfile[i] = nullptr;
 }
 
 static FILE* tm_opentarget(int i) {
   const char* name = copyjob.dstname[i];
-  tmjobs.tmp[i][0] = 0;
-  if (name == nullptr) return nullptr;
-  int target = qwhole_target(name);
-  if (target == 2) return dos_fopen(name, "wb");
-  return target == 1 ? dos_tmpfile(name, tmjobs.tmp[i], sizeof tmjobs.tmp[i]) : nullptr;
+  return name ? qwhole_open(&tmtargets[i], name, kQWholeDirect) : nullptr;
 }
 
 void tm_reset() {
   for (int i = 0; i < kMaxCopyJobs; i++) tm_closejob(i);
   tasktab = {};
   copyjob = {};
-  tmjobs = {};
   systemtimer = {};
   tmhook = {};
 }

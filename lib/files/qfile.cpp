@@ -19,7 +19,7 @@ void qobstdio_startvalues() {
   qobstdio.handles = 0;
 }
 
-static FILE* qtf_track(FILE* f) {
+FILE* qtftrack(FILE* f) {
   if (!f) return nullptr;
   qobstdio.slot[qobstdio.handles] = f;
   qobstdio.handles++;
@@ -28,11 +28,11 @@ static FILE* qtf_track(FILE* f) {
 }
 
 FILE* qtfopen_own(const char* path, const char* mode) {
-  return qobstdio.handles >= kMaxTracked ? nullptr : qtf_track(dos_fopen_own(path, mode));
+  return qobstdio.handles >= kMaxTracked ? nullptr : qtftrack(dos_fopen_own(path, mode));
 }
 
 FILE* qtfopen(const char* path, const char* mode) {
-  return qobstdio.handles >= kMaxTracked ? nullptr : qtf_track(dos_fopen(path, mode));
+  return qobstdio.handles >= kMaxTracked ? nullptr : qtftrack(dos_fopen(path, mode));
 }
 
 bool qtfroom() { return qobstdio.handles < kMaxTracked; }
@@ -43,7 +43,7 @@ bool qtfcharge() {
   return true;
 }
 
-int qtfclose(FILE* f) {
+void qtfrelease(FILE* f) {
   for (int i = 0; i < qobstdio.handles; i++) {
     if (qobstdio.slot[i] == f) {
       qobstdio.slot[i] = nullptr;
@@ -51,6 +51,10 @@ int qtfclose(FILE* f) {
     }
   }
   qobstdio.files--;
+}
+
+int qtfclose(FILE* f) {
+  qtfrelease(f);
   if (f) fclose(f);
   return 0;
 }

@@ -136,22 +136,18 @@ int qloadprg(const char* path, void* buf, size_t bufsize) {
 // A whole file: the bytes go into a new file of their own beside path, which
 // takes path's place only once every byte is written, so a failed write never
 // costs the file that was there. A device is written straight.
-FILE* qwhole_open(qwhole* w, const char* path, bool tracked) {
+FILE* qwhole_open(qwhole* w, const char* path, qwhole_way way) {
   *w = {};
-  w->tracked = tracked;
+  w->tracked = way == kQWholeTracked || (way == kQWholeBuild && qob_converter());
   if (!path || snprintf(w->path, sizeof w->path, "%s", path) >= static_cast<int>(sizeof w->path)) return nullptr;
   int target = qwhole_target(path);
   if (target == 0) return nullptr;
+  // The tracked open it stands for would fail with the table full.
+  if (w->tracked && !qtfroom()) return nullptr;
   w->device = target == 2;
-  if (!w->device) {
-    FILE* made = dos_tmpfile(path, w->tmp, sizeof w->tmp);
-    if (!made) return nullptr;
-    fclose(made);
-  }
-  // Through the build's open, so the converter build's slot is taken as before.
-  const char* at = w->device ? path : w->tmp;
-  w->f = tracked ? qtfopen(at, "wb") : qtfopen_build(at, "wb");
-  if (!w->f && !w->device) dos_remove(w->tmp);
+  // The temporary file's own stream: its writer's descriptor syncs it at the close.
+  w->f = w->device ? dos_fopen(path, "wb") : dos_tmpfile(path, w->tmp, sizeof w->tmp);
+  if (w->tracked) qtftrack(w->f);
   return w->f;
 }
 
@@ -165,11 +161,18 @@ int qwhole_target(const char* path) {
   return 0;
 }
 
+// Closes the stream; true when every byte written reached the file.
+static bool qwhole_shut(qwhole* w) {
+  bool ok = fflush(w->f) == 0 && !ferror(w->f);
+  if (w->tracked) qtfrelease(w->f);
+  if ((w->device ? fclose(w->f) : dos_tmpclose(w->f)) != 0) ok = false;
+  w->f = nullptr;
+  return ok;
+}
+
 int qwhole_close(qwhole* w) {
   if (!w->f) return 1;
-  bool ok = fflush(w->f) == 0 && !ferror(w->f);
-  if ((w->tracked ? qtfclose(w->f) : qtfclose_build(w->f)) != 0) ok = false;
-  w->f = nullptr;
+  bool ok = qwhole_shut(w);
   if (w->device) return ok ? 0 : 2;
   if (ok && dos_replace(w->tmp, w->path) == 0) return 0;
   dos_remove(w->tmp);
@@ -178,8 +181,7 @@ int qwhole_close(qwhole* w) {
 
 void qwhole_drop(qwhole* w) {
   if (!w->f) return;
-  w->tracked ? qtfclose(w->f) : qtfclose_build(w->f);
-  w->f = nullptr;
+  qwhole_shut(w);
   if (!w->device) dos_remove(w->tmp);
 }
 

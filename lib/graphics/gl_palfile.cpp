@@ -40,7 +40,7 @@ int gl_loadpal_text(const char* name, uint8_t* pal768) {
 
 int gl_savepal_jasc(const char* name, const uint8_t* pal768) {
   qwhole w;
-  FILE* f = qwhole_open(&w, name, true);
+  FILE* f = qwhole_open(&w, name, kQWholeTracked);
   if (!f) return -1;
   // A DOS text file: every line ends in CR LF.
   bool ok = fputs("JASC-PAL\r\n0100\r\n256\r\n", f) >= 0;

@@ -142,7 +142,7 @@ int win_redraw(int n) {
 // The file holds the reserved word, then arrays 0 to 24, each 1024 little-endian words.
 int win_savetable(const char* path) {
   qwhole w;
-  FILE* f = qwhole_open(&w, path, true);
+  FILE* f = qwhole_open(&w, path, kQWholeTracked);
   if (!f) return -1;
   static uint8_t buf[kWinTableBytes];
   memset(buf, 0, sizeof buf);

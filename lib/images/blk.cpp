@@ -78,7 +78,7 @@ long blk_compress(const char* inpath, const char* outpath, int threshold) {
   std::vector<uint8_t> out{uint8_t(kBlkSize)};
   long sum = blk_code(data.data(), data.size(), threshold, &out);
   qwhole w;
-  FILE* f = qwhole_open(&w, outpath, true);
+  FILE* f = qwhole_open(&w, outpath, kQWholeTracked);
   if (!f) {
     printf("blk_compress: Couldn't create %s.\n", outpath);
     return -1;
@@ -132,7 +132,7 @@ int blk_expand(const char* inpath, const char* outpath) {
     return 1;
   }
   qwhole w;
-  FILE* out = qwhole_open(&w, outpath, true);
+  FILE* out = qwhole_open(&w, outpath, kQWholeTracked);
   if (!out) {
     qtfclose(in);
     printf("blk_expand: Couldn't create %s.\n", outpath);
